@@ -1,0 +1,24 @@
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Svg Test)
+find_package(PkgConfig REQUIRED)
+
+pkg_check_modules(ESPEAKNG REQUIRED IMPORTED_TARGET espeak-ng)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
+
+# Debian's Flite ships no pkg-config file: find the core library and the
+# voice libraries one by one.
+find_path(FLITE_INCLUDE_DIR flite/flite.h REQUIRED)
+find_library(FLITE_LIBRARY flite REQUIRED)
+add_library(tw_flite INTERFACE)
+target_include_directories(tw_flite INTERFACE ${FLITE_INCLUDE_DIR}/flite)
+foreach(part flite_cmu_us_kal flite_cmu_us_kal16 flite_cmu_us_awb flite_cmu_us_rms
+             flite_cmu_us_slt flite_cmu_time_awb flite_usenglish flite_cmulex)
+    find_library(FLITE_${part}_LIBRARY ${part} REQUIRED)
+    target_link_libraries(tw_flite INTERFACE ${FLITE_${part}_LIBRARY})
+endforeach()
+target_link_libraries(tw_flite INTERFACE ${FLITE_LIBRARY} m)
+
+# LAME is loaded at run time; only its header is needed to build.
+find_path(LAME_INCLUDE_DIR lame/lame.h REQUIRED)

@@ -1,0 +1,95 @@
+#include "platform/settings/Profile.h"
+
+#include <QSettings>
+#include <QVariant>
+
+#include <limits>
+
+namespace tw {
+
+const QString Profile::kOrganisation = QStringLiteral("Varrow");
+const QString Profile::kApplication = QStringLiteral("Tellwick");
+const QString Profile::kBandApplication = QStringLiteral("Bandlet");
+
+namespace {
+
+QString keyOf(const QString& section, const QString& entry)
+{
+    return section.isEmpty() ? entry : section + QLatin1Char('/') + entry;
+}
+
+// Integers are written as decimal numbers; anything else stored under the
+// key (text, a list, a number outside 32 bits) is a value of another type.
+bool toInt32(const QVariant& value, int* out)
+{
+    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::Int &&
+        value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::UInt)
+        return false;
+    bool ok = false;
+    const qlonglong n = value.toString().trimmed().toLongLong(&ok);
+    if (!ok)
+        return false;
+    // A 32-bit registry number read back as signed: 0xFFFFFFFF is -1.
+    if (n > std::numeric_limits<quint32>::max() || n < std::numeric_limits<qint32>::min())
+        return false;
+    *out = static_cast<qint32>(static_cast<quint32>(n));
+    return true;
+}
+
+} // namespace
+
+Profile::Profile() : Profile(kOrganisation, kApplication) {}
+
+Profile::Profile(QString organisation, QString application)
+    : m_organisation(std::move(organisation)), m_application(std::move(application))
+{
+}
+
+int Profile::GetProfileInt(const QString& section, const QString& entry, int defaultValue) const
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
+    store.sync();
+    const QVariant value = store.value(keyOf(section, entry));
+    int result = defaultValue;
+    if (value.isValid() && toInt32(value, &result))
+        return result;
+    return defaultValue;
+}
+
+bool Profile::WriteProfileInt(const QString& section, const QString& entry, int value) const
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
+    store.setValue(keyOf(section, entry), QString::number(value));
+    store.sync();
+    return store.status() == QSettings::NoError;
+}
+
+QString Profile::GetProfileString(const QString& section, const QString& entry,
+                                  const QString& defaultValue) const
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
+    store.sync();
+    const QVariant value = store.value(keyOf(section, entry));
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    // QSettings hands back a comma-separated text as a list and a byte array
+    // for @ByteArray values: neither is a string value.
+    return defaultValue;
+}
+
+bool Profile::WriteProfileString(const QString& section, const QString& entry,
+                                 const QString& value) const
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
+    store.setValue(keyOf(section, entry), value);
+    store.sync();
+    return store.status() == QSettings::NoError;
+}
+
+QString Profile::fileName() const
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application)
+        .fileName();
+}
+
+} // namespace tw

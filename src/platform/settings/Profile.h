@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+namespace tw {
+
+// The per-user settings profile. Every call goes to the store itself: there
+// is no cache, and a read first picks up what another process wrote, so a
+// value changed anywhere is seen at its next point of use.
+//
+// Sections are groups; an empty section addresses the root. A stored value
+// that is not of the type asked for reads as missing and yields the caller's
+// default, the way a registry value of the wrong type does.
+class Profile
+{
+public:
+    // The program's own profile (Varrow/Tellwick).
+    Profile();
+    // Another application's profile of the same organisation (the band's
+    // "Bandlet" keys live in one of these).
+    Profile(QString organisation, QString application);
+
+    int GetProfileInt(const QString& section, const QString& entry, int defaultValue) const;
+    bool WriteProfileInt(const QString& section, const QString& entry, int value) const;
+    QString GetProfileString(const QString& section, const QString& entry,
+                             const QString& defaultValue) const;
+    bool WriteProfileString(const QString& section, const QString& entry,
+                            const QString& value) const;
+
+    // The file behind the profile (for tests and diagnostics).
+    QString fileName() const;
+
+    static const QString kOrganisation;
+    static const QString kApplication;
+    static const QString kBandApplication;
+
+private:
+    QString m_organisation;
+    QString m_application;
+};
+
+} // namespace tw
