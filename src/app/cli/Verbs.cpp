@@ -1,0 +1,21 @@
+#include "app/cli/Verbs.h"
+
+namespace tw::cli {
+
+// Each verb's entry point, defined in its own file (VerbImport.cpp, ...).
+
+namespace {
+const Verb kVerbs[] = {
+    {nullptr, nullptr, nullptr},
+};
+} // namespace
+
+const Verb* verbTable(int* count)
+{
+    *count = 0;
+    while (kVerbs[*count].name)
+        ++*count;
+    return kVerbs;
+}
+
+} // namespace tw::cli
