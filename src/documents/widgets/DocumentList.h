@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QIcon;
+
+namespace tw {
+
+class CDocEditor;
+class CDocTabCtrl;
+
+// What the documents need to know about the reading in progress; the main
+// window owns these flags and answers through a callback.
+struct ReadingStatus
+{
+    bool speaking = false; // m_bSpeaking
+    bool paused = false;   // m_bPaused
+    bool toFile = false;   // m_bToFile
+};
+using ReadingStatusFn = std::function<ReadingStatus()>;
+
+// One open document.
+struct DocEntry
+{
+    int index = 0;               // its tab position
+    CDocEditor* editor = nullptr; // owned by the tab control's page stack
+    QString title;               // file name part of the path, or "Untitled"
+};
+
+// The open documents, one tab and one editor each. There is always at least
+// one document. Lives inside the main window, which places it and routes
+// the editors' context-menu commands.
+class DocumentList : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentList(ReadingStatusFn readingStatus, QWidget* parent = nullptr);
+    ~DocumentList() override;
+
+    void CreateFirstDocument();
+    // path: the file the text came from, or "Untitled"; fromFile only when
+    // path names an existing file.
+    void AddDocument(const QString& path, const QString& text, bool fromFile);
+    void CloseCurrentDocument();
+    // Shows the editor of entry `index` and selects its tab; does not change
+    // the current document (callers set it).
+    void ShowDocument(int index);
+    DocEntry* FindCurrentDocument();
+
+    int currentDocument() const { return m_nCurDoc; } // m_nCurDoc
+    void setCurrentDocument(int index) { m_nCurDoc = index; }
+    int tabCount() const;
+    // Number of documents for the status bar: one less when the first
+    // document is empty.
+    int documentCount() const;
+    const std::vector<DocEntry>& entries() const { return m_docList; }
+
+    // Font and colours of the settings to every editor.
+    void ApplyEditorFont();
+
+    CDocTabCtrl* tabControl() const { return m_tabDocs; }
+
+Q_SIGNALS:
+    // A reading command chosen in an editor's context menu (32799...), for
+    // the main window to route.
+    void commandRequested(int commandId);
+
+private:
+    void OnTabSelChange(int index);
+    CDocEditor* createEditor();
+
+    ReadingStatusFn m_readingStatus;
+    CDocTabCtrl* m_tabDocs = nullptr;
+    std::vector<DocEntry> m_docList;
+    int m_nCurDoc = 0;
+};
+
+// Save As of the current document (plain or rich text). Reports failures in
+// a message box over `owner`; returns true when a file was written.
+bool SaveCurrentDocumentAs(QWidget* owner, DocumentList& documents);
+
+} // namespace tw
