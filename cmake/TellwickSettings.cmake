@@ -28,11 +28,17 @@ function(tw_library name)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# Adds every immediate sub-folder of DIR that has a CMakeLists.txt.
+# Adds every immediate sub-folder of DIR that has a CMakeLists.txt, except
+# those listed (relative to the source root) in TW_SKIP_FOLDERS, which lets
+# a partial build leave out folders that are being reworked.
 function(tw_add_subdirectories dir)
     file(GLOB children LIST_DIRECTORIES true RELATIVE ${dir} ${dir}/*)
     list(SORT children)
     foreach(child IN LISTS children)
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir}/${child})
+        if(rel IN_LIST TW_SKIP_FOLDERS)
+            continue()
+        endif()
         if(IS_DIRECTORY ${dir}/${child} AND EXISTS ${dir}/${child}/CMakeLists.txt)
             add_subdirectory(${dir}/${child})
         endif()
