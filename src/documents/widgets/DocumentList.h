@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/widgets/ReadingStatus.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,16 +15,6 @@ namespace tw {
 
 class CDocEditor;
 class CDocTabCtrl;
-
-// What the documents need to know about the reading in progress; the main
-// window owns these flags and answers through a callback.
-struct ReadingStatus
-{
-    bool speaking = false; // m_bSpeaking
-    bool paused = false;   // m_bPaused
-    bool toFile = false;   // m_bToFile
-};
-using ReadingStatusFn = std::function<ReadingStatus()>;
 
 // One open document.
 struct DocEntry
@@ -73,7 +65,8 @@ Q_SIGNALS:
 
 private:
     void OnTabSelChange(int index);
-    CDocEditor* createEditor();
+    CDocEditor* createEditor(int id);
+    bool readingInProgress() const;
 
     ReadingStatusFn m_readingStatus;
     CDocTabCtrl* m_tabDocs = nullptr;
