@@ -95,6 +95,10 @@ QByteArray header(const RtfCharFormat& format, bool ansiFallback)
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1";
     out += "{\\fonttbl{\\f0\\fnil\\fcharset" + QByteArray::number(format.charSet) + ' ' +
            encodedFaceName(format.faceName, ansiFallback) + ";}}\n";
+    // Naming the producer matters: LibreOffice treats a file without a
+    // generator as a legacy one and turns runs of spaces into narrow
+    // spaces.
+    out += "{\\*\\generator Tellwick " TW_VERSION_STRING ";}\n";
     out += "{\\colortbl ;\\red" + QByteArray::number(c & 0xFF) + "\\green" +
            QByteArray::number((c >> 8) & 0xFF) + "\\blue" + QByteArray::number((c >> 16) & 0xFF) +
            ";}\n";
