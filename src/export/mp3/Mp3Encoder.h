@@ -1,0 +1,63 @@
+#pragma once
+
+#include "export/mp3/EncodeProgress.h"
+#include "export/mp3/LameLibrary.h"
+#include "export/settings/OutputSettings.h"
+
+#include <QString>
+
+namespace tw::mp3 {
+
+enum class Mp3Status {
+    Encoded,
+    Stopped, // Stop between chunks: a shorter, complete MP3; the WAV is gone
+    LibraryMissing,
+    InterfaceMissing,
+    WavOpenFailed,
+    WavUnreadable, // truncated, not canonical or a sample format not encodable
+    WavReadFailed,
+    SameFile,
+    Mp3CreateFailed,
+    StreamOpenFailed,
+    OutOfMemory,
+    EncodeFailed,
+    WriteFailed,
+    FlushFailed,
+};
+
+struct Mp3Result
+{
+    Mp3Status status = Mp3Status::Encoded;
+    // The text to show the user; empty for Encoded and Stopped.
+    QString message;
+    // The system's reason where there is one ("No space left on device"),
+    // for callers that show more than the message.
+    QString detail;
+    QString mp3Path;
+
+    // The MP3 was written and the WAV removed (also after Stop).
+    bool succeeded() const
+    {
+        return status == Mp3Status::Encoded || status == Mp3Status::Stopped;
+    }
+};
+
+struct Mp3Job
+{
+    QString wavPath;
+    QString mp3Path; // empty: the WAV path ending in "mp3"
+    output::Mp3Settings settings;
+    EncodeProgress* progress = nullptr; // optional
+    QString libraryName = kLameLibraryName;
+};
+
+// Encodes job.wavPath to MP3 and deletes the WAV file on success. On any
+// failure the WAV file is kept and the result carries the message; an MP3
+// already begun stays as far as it was written.
+Mp3Result EncodeMp3(const Mp3Job& job);
+
+// The same with the stored settings ("Output" and "Mp3 Option" of the
+// program's profile), read now.
+Mp3Result EncodeMp3(const QString& wavPath, EncodeProgress* progress);
+
+} // namespace tw::mp3
