@@ -1,0 +1,109 @@
+#include "platform/converters/ConverterProcess.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace tw {
+
+namespace {
+
+constexpr qsizetype kKeptErrorOutput = 4096;
+
+void KillProcessGroup(const QProcess& process)
+{
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+}
+
+} // namespace
+
+QString FirstLine(const QString& text)
+{
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return {};
+}
+
+QString DescribeFailedRun(const QString& converter, const ConverterRun& run, int timeLimitMs)
+{
+    switch (run.status) {
+    case ConverterRun::FailedToStart:
+        return QStringLiteral("%1 could not be started (%2)").arg(converter, run.errorOutput);
+    case ConverterRun::TimedOut:
+        return QStringLiteral("%1 did not finish within %2 seconds")
+            .arg(converter)
+            .arg(timeLimitMs / 1000);
+    case ConverterRun::Crashed:
+        return QStringLiteral("%1 crashed").arg(converter);
+    case ConverterRun::Finished:
+        break;
+    }
+    const QString complaint = FirstLine(run.errorOutput);
+    if (complaint.isEmpty())
+        return QStringLiteral("%1 failed (exit status %2)").arg(converter).arg(run.exitCode);
+    return QStringLiteral("%1 failed: %2").arg(converter, complaint);
+}
+
+ConverterRun RunConverter(const QString& program, const QStringList& arguments, int timeLimitMs)
+{
+    ConverterRun run;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+
+    QByteArray errorOutput;
+    QObject::connect(&process, &QProcess::readyReadStandardError, &process, [&] {
+        errorOutput += process.readAllStandardError();
+        if (errorOutput.size() > kKeptErrorOutput)
+            errorOutput = errorOutput.right(kKeptErrorOutput);
+    });
+
+    process.start();
+    if (!process.waitForStarted(30000)) {
+        run.status = ConverterRun::FailedToStart;
+        run.errorOutput = process.errorString();
+        return run;
+    }
+
+    QEventLoop loop;
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        KillProcessGroup(process);
+        loop.quit();
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    limit.start(timeLimitMs);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (process.state() != QProcess::NotRunning)
+        process.waitForFinished(5000);
+
+    errorOutput += process.readAllStandardError();
+    run.errorOutput = QString::fromUtf8(errorOutput.right(kKeptErrorOutput));
+    if (timedOut)
+        run.status = ConverterRun::TimedOut;
+    else if (process.exitStatus() == QProcess::CrashExit)
+        run.status = ConverterRun::Crashed;
+    else
+        run.status = ConverterRun::Finished;
+    run.exitCode = process.exitCode();
+    return run;
+}
+
+} // namespace tw
