@@ -1,0 +1,283 @@
+#include "platform/speech4/FliteSynthesizer.h"
+
+#include "platform/speech4/FliteText.h"
+
+#include <soxr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+extern "C" {
+#include <flite.h>
+#include <cst_cg.h>
+#include <cst_clunits.h>
+}
+
+namespace tw::speech4 {
+
+namespace {
+
+// Flite's voices and lexicons are shared objects without locks of their own:
+// one utterance at a time in the process.
+std::mutex& fliteMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// An utterance is cut after this many tokens even without punctuation, so a
+// text with no sentence ends still starts speaking quickly.
+constexpr int kMaxTokensPerUtterance = 60;
+
+bool wordInDomain(const cst_clunit_db* db, const char* word)
+{
+    // Unit types of a limited-domain voice are named phone_word.
+    const size_t length = std::strlen(word);
+    if (length == 0)
+        return false;
+    for (int i = 0; i < db->num_types; ++i) {
+        const char* type = db->types[i].name;
+        const size_t typeLength = std::strlen(type);
+        if (typeLength > length && type[typeLength - length - 1] == '_'
+            && std::strcmp(type + typeLength - length, word) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Text analysis for a limited-domain voice: words outside its recordings
+// are removed, so they are silent instead of stitched from stray units.
+cst_utterance* limitedDomainTextAnalysis(cst_utterance* u)
+{
+    u = default_textanalysis(u);
+    if (!u)
+        return u;
+    const cst_clunit_db* db = val_clunit_db(utt_feat_val(u, "clunit_db"));
+    cst_item* word = relation_head(utt_relation(u, "Word"));
+    while (word) {
+        cst_item* next = item_next(word);
+        if (!wordInDomain(db, item_feat_string(word, "name"))) {
+            cst_item* inToken = item_as(word, "Token");
+            delete_item(word);
+            if (inToken)
+                delete_item(inToken);
+        }
+        word = next;
+    }
+    return u;
+}
+
+// A writable copy of a clustergen database with its own F0 contour model
+// switched off, so the voice follows the target mean like the others.
+const cst_val* plainF0Database(const cst_voice* voice)
+{
+    static std::mutex mutex;
+    static std::vector<std::pair<const cst_voice*, cst_val*>> copies;
+    std::lock_guard lock(mutex);
+    for (const auto& [v, copy] : copies)
+        if (v == voice)
+            return copy;
+    const cst_cg_db* original = val_cg_db(feat_val(voice->features, "cg_db"));
+    auto* copy = static_cast<cst_cg_db*>(std::malloc(sizeof(cst_cg_db)));
+    *copy = *original;
+    copy->spamf0 = 0;
+    // Kept for the life of the process: never freed by an utterance.
+    cst_val* value = const_cast<cst_val*>(cg_db_val(copy));
+    copies.emplace_back(voice, value);
+    return value;
+}
+
+void setProsodyFeatures(cst_utterance* utt, const FliteVoice& voice, const Prosody& p)
+{
+    if (voice.mode.features & kFeaturePitch) {
+        const float pitch = std::clamp(p.pitch, voice.pitchMin, voice.pitchMax);
+        feat_set_float(utt->features, "int_f0_target_mean", pitch);
+        feat_set_float(utt->features, "int_f0_target_stddev",
+                       voice.f0StddevDefault * pitch / voice.pitchDefault);
+        if (voice.ownF0Contour && p.pitch != voice.pitchDefault) {
+            const cst_val* db = plainF0Database(voice.voice);
+            val_inc_refcount(db);
+            feat_set(utt->features, "cg_db", db);
+        }
+    }
+    if (voice.mode.features & kFeatureSpeed) {
+        const quint32 speed = std::clamp(p.speed, voice.speedMin, voice.speedMax);
+        feat_set_float(utt->features, "duration_stretch",
+                       voice.naturalWordsPerMinute / static_cast<float>(speed));
+    }
+    if (voice.limitedDomain)
+        feat_set(utt->features, "textanalysis_func", uttfunc_val(limitedDomainTextAnalysis));
+}
+
+// Start of a token's first sounding word, in seconds from the utterance's
+// start; negative when none of its words sounds.
+float tokenStart(const cst_item* token)
+{
+    for (const cst_item* word = item_daughter(token); word; word = item_next(word)) {
+        const cst_item* segment =
+            path_to_item(word, "R:SylStructure.daughter1.daughter1.R:Segment");
+        if (!segment)
+            continue;
+        const cst_item* before = item_prev(segment);
+        return before ? item_feat_float(before, "end") : 0.f;
+    }
+    return -1.f;
+}
+
+std::vector<qint16> toEngineRate(const cst_wave* wave)
+{
+    const qint16* in = wave->samples;
+    const size_t frames = static_cast<size_t>(wave->num_samples);
+    if (wave->sample_rate == kEngineSampleRate || frames == 0)
+        return std::vector<qint16>(in, in + frames);
+    const double ratio = double(kEngineSampleRate) / wave->sample_rate;
+    std::vector<qint16> out(static_cast<size_t>(std::llround(frames * ratio)));
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    size_t done = 0;
+    soxr_oneshot(wave->sample_rate, kEngineSampleRate, 1, in, frames, nullptr, out.data(),
+                 out.size(), &done, &io, &quality, nullptr);
+    out.resize(done);
+    return out;
+}
+
+struct PendingUtterance
+{
+    cst_utterance* utt = nullptr;
+    cst_relation* tokens = nullptr;
+    std::vector<qsizetype> offsets;  // UTF-16 offset of each token
+
+    void start()
+    {
+        utt = new_utterance();
+        tokens = utt_relation_create(utt, "Token");
+        offsets.clear();
+    }
+    bool empty() const { return offsets.empty(); }
+};
+
+bool speakUtterance(const FliteVoice& voice, PendingUtterance& pending, SynthesisOutput& output)
+{
+    std::vector<qint16> samples;
+    std::vector<WordMark> words;
+    {
+        std::lock_guard lock(fliteMutex());
+        cst_utterance* utt = pending.utt;
+        pending.utt = nullptr;
+        setProsodyFeatures(utt, voice, output.prosody());
+        utt = flite_do_synth(utt, voice.voice, utt_synth_tokens);
+        if (!utt)
+            return !output.cancelled();
+        const cst_wave* wave = utt_wave(utt);
+        if (wave && wave->num_samples > 0) {
+            samples = toEngineRate(wave);
+            size_t index = 0;
+            for (const cst_item* t = relation_head(utt_relation(utt, "Token"));
+                 t && index < pending.offsets.size(); t = item_next(t), ++index) {
+                const float start = tokenStart(t);
+                if (start < 0)
+                    continue;
+                const auto frame = std::clamp<qsizetype>(
+                    std::llround(start * kEngineSampleRate), 0,
+                    static_cast<qsizetype>(samples.size()));
+                if (!words.empty() && frame < words.back().frame)
+                    continue;
+                words.push_back({frame, pending.offsets[index]});
+            }
+        }
+        delete_utterance(utt);
+    }
+    if (samples.empty())
+        return !output.cancelled();
+    ApplyVolume(samples, output.prosody().volume);
+    return output.audio(samples, words);
+}
+
+cst_breakfunc breakFunctionOf(const cst_voice* voice)
+{
+    if (feat_present(voice->features, "utt_break"))
+        return val_breakfunc(feat_val(voice->features, "utt_break"));
+    return default_utt_break;
+}
+
+} // namespace
+
+void ApplyVolume(std::vector<qint16>& samples, quint32 volume)
+{
+    const quint32 level = ((volume & 0xFFFF) + (volume >> 16)) / 2;
+    if (level >= 0xFFFF)
+        return;
+    for (qint16& s : samples)
+        s = static_cast<qint16>(static_cast<qint32>(s) * static_cast<qint32>(level) / 0xFFFF);
+}
+
+bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
+                    SynthesisOutput& output)
+{
+    TaggedText parsed = tagged ? ParseControlTags(text) : TaggedText{text, {}};
+    const FliteText mapped = MapTextForFlite(parsed.text);
+    // Flite drops a last one-token utterance with nothing after it, and
+    // miscounts the last token's position: a line break after the text
+    // avoids both.
+    const QByteArray input = mapped.bytes + '\n';
+    const std::vector<ControlTag>& tags = parsed.tags;
+
+    const cst_features* features = voice.voice->features;
+    cst_tokenstream* ts =
+        ts_open_string(input.constData(), get_param_string(features, "text_whitespace", nullptr),
+                       get_param_string(features, "text_singlecharsymbols", nullptr),
+                       get_param_string(features, "text_prepunctuation", nullptr),
+                       get_param_string(features, "text_postpunctuation", nullptr));
+    if (!ts)
+        return true;
+    const cst_breakfunc breaks = breakFunctionOf(voice.voice);
+
+    PendingUtterance pending;
+    pending.start();
+    size_t nextTag = 0;
+    qsizetype cursor = 0;
+    bool going = true;
+    while (going && !output.cancelled()) {
+        const bool atEnd = ts_eof(ts);
+        const char* token = atEnd ? "" : ts_get(ts);
+        const bool emptyToken = token[0] == '\0';
+        qsizetype source = -1;
+        if (!emptyToken) {
+            // Tokens come in text order; find this one's bytes after the last.
+            qsizetype at = input.indexOf(token, cursor);
+            if (at < 0)
+                at = cursor;
+            cursor = at + static_cast<qsizetype>(std::strlen(token));
+            source = mapped.toSource(at);
+        }
+        const bool tagDue = nextTag < tags.size() && (emptyToken || tags[nextTag].offset <= source);
+        if (!pending.empty()
+            && (emptyToken || tagDue || static_cast<int>(pending.offsets.size()) >= kMaxTokensPerUtterance
+                || breaks(ts, token, pending.tokens))) {
+            going = speakUtterance(voice, pending, output);
+            pending.start();
+        }
+        while (going && nextTag < tags.size() && (emptyToken || tags[nextTag].offset <= source))
+            going = output.tag(tags[nextTag++]);
+        if (emptyToken) {
+            if (atEnd || ts_eof(ts))
+                break;
+            continue;
+        }
+        cst_item* item = relation_append(pending.tokens, nullptr);
+        item_set_string(item, "name", token);
+        item_set_string(item, "whitespace", ts->whitespace);
+        item_set_string(item, "prepunctuation", ts->prepunctuation);
+        item_set_string(item, "punc", ts->postpunctuation);
+        pending.offsets.push_back(source);
+    }
+    if (pending.utt)
+        delete_utterance(pending.utt);
+    ts_close(ts);
+    return going && !output.cancelled();
+}
+
+} // namespace tw::speech4

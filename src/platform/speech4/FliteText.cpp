@@ -1,0 +1,118 @@
+#include "platform/speech4/FliteText.h"
+
+#include <QString>
+
+namespace tw::speech4 {
+
+namespace {
+
+// Letters with no ASCII decomposition that still have a usual spelling.
+const char* spelledLetter(char32_t c)
+{
+    switch (c) {
+    case U'ß': return "ss";
+    case U'æ': return "ae";
+    case U'Æ': return "AE";
+    case U'œ': return "oe";
+    case U'Œ': return "OE";
+    case U'ø': return "o";
+    case U'Ø': return "O";
+    case U'ð': return "d";
+    case U'Ð': return "D";
+    case U'đ': return "d";
+    case U'Đ': return "D";
+    case U'ł': return "l";
+    case U'Ł': return "L";
+    case U'þ': return "th";
+    case U'Þ': return "Th";
+    case U'ı': return "i";
+    default: return nullptr;
+    }
+}
+
+const char* punctuation(char32_t c)
+{
+    switch (c) {
+    case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: case 0x02BC:
+        return "'";
+    case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: case 0x00AB: case 0x00BB:
+        return "\"";
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212:
+        return "-";
+    case 0x2026:
+        return "...";
+    case 0x00A0: case 0x2007: case 0x202F: case 0x3000: case 0x2028: case 0x2029: case 0xFEFF:
+        return " ";
+    default:
+        if (c >= 0x2000 && c <= 0x200B)
+            return " ";
+        return nullptr;
+    }
+}
+
+QByteArray asciiFold(char32_t c)
+{
+    if (const char* p = punctuation(c))
+        return QByteArray(p);
+    if (const char* s = spelledLetter(c))
+        return QByteArray(s);
+    const QString decomposed =
+        QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+    QByteArray ascii;
+    for (QChar d : decomposed) {
+        if (d.unicode() < 0x80)
+            ascii.append(static_cast<char>(d.unicode()));
+        else if (d.category() != QChar::Mark_NonSpacing)
+            return QString::fromUcs4(&c, 1).toUtf8();
+    }
+    return ascii.isEmpty() ? QString::fromUcs4(&c, 1).toUtf8() : ascii;
+}
+
+QByteArray bytesFor(char32_t c)
+{
+    if (c < 0x20 || c == 0x7F)
+        return (c == '\n' || c == '\t' || c == '\r') ? QByteArray(1, static_cast<char>(c))
+                                                     : QByteArray(" ");
+    if (c < 0x80)
+        return QByteArray(1, static_cast<char>(c));
+    return asciiFold(c);
+}
+
+} // namespace
+
+qsizetype FliteText::toSource(qsizetype byteIndex) const
+{
+    if (sourceOffset.empty())
+        return 0;
+    if (byteIndex < 0)
+        return sourceOffset.front();
+    if (byteIndex >= static_cast<qsizetype>(sourceOffset.size()))
+        return sourceOffset.back();
+    return sourceOffset[static_cast<size_t>(byteIndex)];
+}
+
+FliteText MapTextForFlite(QStringView text)
+{
+    FliteText out;
+    out.bytes.reserve(text.size());
+    out.sourceOffset.reserve(static_cast<size_t>(text.size()) + 1);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        char32_t c = text[i].unicode();
+        qsizetype units = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            units = 2;
+        } else if (text[i].isSurrogate()) {
+            c = U' ';  // a lone half of a pair is not a character
+        }
+        const QByteArray bytes = bytesFor(c);
+        out.bytes.append(bytes);
+        out.sourceOffset.insert(out.sourceOffset.end(), static_cast<size_t>(bytes.size()), i);
+        i += units;
+    }
+    out.sourceOffset.push_back(text.size());
+    return out;
+}
+
+} // namespace tw::speech4
