@@ -1,0 +1,281 @@
+#include "reading/widgets/ReadingController.h"
+
+#include "documents/widgets/CDocEditor.h"
+#include "documents/widgets/DocumentList.h"
+#include "platform/settings/Profile.h"
+#include "platform/settings/SettingKeys.h"
+#include "reading/core/ReadingState.h"
+#include "reading/core/TextPreparation.h"
+#include "reading/widgets/ReadingHost.h"
+#include "speech/core/SpeechOperations.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace tw {
+
+const QString ReadingController::kEngineErrorMessage = QStringLiteral(
+    "TTS engine error,please check if your sound card is normal, \r\n or TTS engine corupted!");
+const QString ReadingController::kStopErrorMessage = QStringLiteral("Stop error\r\n");
+
+namespace {
+
+enum SpeakType : int { kSpeakEntire = 0, kSpeakFromCursor = 1, kSpeakSelection = 2 };
+
+const QString kPauseText = QStringLiteral("Pause");
+const QString kResumeText = QStringLiteral("Resume");
+
+} // namespace
+
+ReadingController::ReadingController(ReadingHost& host, QObject* parent)
+    : QObject(parent), m_host(host)
+{
+}
+
+QPlainTextEdit* ReadingController::currentEditor() const
+{
+    DocEntry* cur = m_host.documents().FindCurrentDocument();
+    return cur ? cur->editor : nullptr;
+}
+
+bool ReadingController::currentIsLastTab() const
+{
+    const DocumentList& docs = m_host.documents();
+    return docs.currentDocument() + 1 == docs.tabCount();
+}
+
+void ReadingController::setCurrentEditorReadOnly(bool readOnly)
+{
+    if (QPlainTextEdit* editor = currentEditor())
+        editor->setReadOnly(readOnly);
+}
+
+void ReadingController::SpeakCurrentDocument()
+{
+    ReadingState& s = m_host.readingState();
+    s.m_bReadNextPending = true;
+    QPlainTextEdit* editor = currentEditor();
+    if (!editor)
+        return;
+    const QString text = editor->toPlainText();
+    const QTextCursor selection = editor->textCursor();
+    QString spoken;
+    switch (s.m_nSpeakType) {
+    case kSpeakEntire:
+        spoken = text;
+        s.m_nSpeakStart = 0;
+        s.m_nSpeakEnd = static_cast<int>(text.size());
+        break;
+    case kSpeakFromCursor:
+        s.m_nSpeakStart = selection.selectionStart();
+        s.m_nSpeakEnd = static_cast<int>(text.size());
+        spoken = text.mid(s.m_nSpeakStart);
+        break;
+    case kSpeakSelection:
+        s.m_nSpeakStart = selection.selectionStart();
+        s.m_nSpeakEnd = selection.selectionEnd();
+        spoken = text.mid(s.m_nSpeakStart, s.m_nSpeakEnd - s.m_nSpeakStart);
+        break;
+    default:
+        break;
+    }
+    // An empty text starts nothing; the pending flag lets the timer move on.
+    if (!spoken.isEmpty())
+        SpeakString(spoken);
+}
+
+bool ReadingController::SpeakString(const QString& text)
+{
+    ReadingState& s = m_host.readingState();
+    const Profile profile;
+    using namespace keys;
+    QString prepared = text;
+    if (profile.GetProfileInt(section::General, general::IgnoreCharacters, 0) != 0)
+        prepared = BlankIgnoredSequence(
+            prepared, profile.GetProfileString(section::General, general::IgnoreCharText, QString()));
+    s.m_bHighlight = profile.GetProfileInt(section::Editor, editor::Highlite, 1) != 0;
+    m_host.setProgress(0);
+
+    if (s.m_bReadingClip) {
+        m_spokenSource = s.m_strClipText;
+    } else if (QPlainTextEdit* editor = currentEditor(); editor && !s.m_bSpeakingAlarm) {
+        m_spokenSource = editor->toPlainText();
+    } else {
+        m_spokenSource.clear();
+    }
+
+    const bool accepted = m_host.reselectEngineForDevice() &&
+                          (m_host.applyProsody(), m_host.speech().Speak(prepared));
+    if (accepted) {
+        s.m_bSpeaking = true;
+        return true;
+    }
+    m_host.revealWindow();
+    m_host.showError(kEngineErrorMessage);
+    return false;
+}
+
+void ReadingController::OnSpeechStarted()
+{
+    const ReadingState& s = m_host.readingState();
+    if (m_host.speech().engineKind() == kEngineKind4 && s.m_bToFile)
+        return;
+    m_host.setReadingCommandsEnabled(false);
+    setCurrentEditorReadOnly(true);
+}
+
+void ReadingController::OnWordReached(int offset, int length)
+{
+    const ReadingState& s = m_host.readingState();
+    if (s.m_bSpeakingAlarm)
+        return;
+    const bool kind4 = m_host.speech().engineKind() == kEngineKind4;
+    if (kind4 && !s.m_bSpeaking && !s.m_bToFile)
+        return;
+    if (m_spokenSource.isEmpty())
+        return;
+
+    const int sourceSize = static_cast<int>(m_spokenSource.size());
+    const int start = std::clamp(s.m_nSpeakStart + offset, 0, sourceSize);
+    const int end = kind4 || length < 0 ? FindWordEnd(m_spokenSource, start)
+                                        : std::clamp(start + length, start, sourceSize);
+    m_host.setProgress(ReadingProgress(end, s.m_nSpeakStart, s.m_nSpeakEnd));
+
+    if (s.m_bHighlight && !s.m_bReadingClip) {
+        if (QPlainTextEdit* editor = currentEditor())
+            highlight(editor, start, end);
+    }
+}
+
+void ReadingController::highlight(QPlainTextEdit* editor, int start, int end)
+{
+    const int size = editor->document()->characterCount() - 1;
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(std::min(start, size));
+    cursor.setPosition(std::min(end, size), QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+
+    // Bring the word's line to the top when it lies above the view, then
+    // scroll down line by line until the word's end clears the bottom edge.
+    QScrollBar* bar = editor->verticalScrollBar();
+    const QTextBlock startBlock = editor->document()->findBlock(std::min(start, size));
+    const int startLine = startBlock.firstLineNumber() +
+                          startBlock.layout()->lineForTextPosition(start - startBlock.position())
+                              .lineNumber();
+    if (startLine < bar->value())
+        bar->setValue(startLine);
+    QTextCursor endCursor(editor->document());
+    endCursor.setPosition(std::min(end, size));
+    const int bottom = editor->viewport()->rect().bottom() - 5;
+    while (editor->cursorRect(endCursor).bottom() >= bottom) {
+        const int before = bar->value();
+        bar->setValue(before + 1);
+        if (bar->value() == before)
+            break;
+    }
+}
+
+void ReadingController::endReading()
+{
+    ReadingState& s = m_host.readingState();
+    m_host.setReadingCommandsEnabled(true);
+    s.m_bSpeaking = false;
+    s.m_bReadingClip = false;
+    s.m_bSpeakingAlarm = false;
+    if (currentIsLastTab())
+        s.m_bReadNextPending = false;
+    setCurrentEditorReadOnly(false);
+}
+
+void ReadingController::OnSpeechFinished()
+{
+    ReadingState& s = m_host.readingState();
+    SpeechOperations& speech = m_host.speech();
+    if (speech.engineKind() != kEngineKind4) {
+        endReading();
+        m_spokenSource.clear();
+        return;
+    }
+    if (s.m_bToFile) {
+        speech.FlushFile();
+        s.m_bToFile = false;
+    }
+    if (s.m_bPaused)
+        return; // pausing stops the audio; the reading goes on
+    endReading();
+    m_spokenSource.clear();
+    speech.ReleaseSapi4Engine();
+    m_host.setProgress(100);
+}
+
+void ReadingController::TogglePause()
+{
+    ReadingState& s = m_host.readingState();
+    if (!s.m_bSpeaking)
+        return;
+    s.m_bPaused = !s.m_bPaused;
+    if (s.m_bPaused) {
+        m_host.speech().Pause();
+        m_host.setPauseButtonText(kResumeText);
+    } else {
+        m_host.speech().Resume();
+        m_host.setPauseButtonText(kPauseText);
+    }
+}
+
+void ReadingController::StopSpeaking()
+{
+    ReadingState& s = m_host.readingState();
+    SpeechOperations& speech = m_host.speech();
+    const bool kind4 = speech.engineKind() == kEngineKind4;
+    if (s.m_bPaused) {
+        m_host.setReadingCommandsEnabled(true);
+        s.m_bSpeaking = false;
+        s.m_bReadingClip = false;
+        s.m_bSpeakingAlarm = false;
+        s.m_bPaused = false;
+        m_host.setPauseButtonText(kPauseText);
+        speech.Resume();
+        if (kind4)
+            speech.ReleaseSapi4Engine();
+        setCurrentEditorReadOnly(false);
+    }
+    s.m_bReadNextPending = false;
+    if (kind4) {
+        if (s.m_bToFile) {
+            m_host.reselectEngineForDevice();
+            s.m_bToFile = false;
+            s.m_bFileCancelled = true;
+        }
+        if (s.m_bSpeaking)
+            speech.Purge();
+    } else {
+        if (s.m_bToFile) {
+            s.m_bFileCancelled = true;
+            s.m_bToFile = false;
+        }
+        if (!speech.Purge())
+            m_host.showError(kStopErrorMessage);
+    }
+    s.m_bSpeaking = false;
+}
+
+bool ReadingController::ReadNextDocument(bool readNextEnabled)
+{
+    ReadingState& s = m_host.readingState();
+    if (!readNextEnabled || s.m_bSpeaking || !s.m_bReadNextPending)
+        return false;
+    DocumentList& docs = m_host.documents();
+    const int next = docs.currentDocument() + 1;
+    if (next >= docs.tabCount()) {
+        docs.setCurrentDocument(docs.tabCount() - 1);
+        return false;
+    }
+    docs.setCurrentDocument(next);
+    docs.ShowDocument(next);
+    SpeakCurrentDocument();
+    return true;
+}
+
+} // namespace tw
