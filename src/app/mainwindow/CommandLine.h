@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+namespace tw {
+
+// True only when the whole command line after the program name is the
+// single switch "/minimize" in any letter case. Anything else, extra
+// arguments included, starts the program normally.
+bool IsMinimizeSwitch(const QStringList& arguments);
+
+} // namespace tw

@@ -1,0 +1,380 @@
+#include "app/mainwindow/VOXDESKDlg.h"
+
+#include "app/core/FirstRunDefaults.h"
+#include "app/mainwindow/Artwork.h"
+#include "app/mainwindow/CommandIds.h"
+#include "app/mainwindow/CommandLine.h"
+#include "app/mainwindow/ElapsedTime.h"
+#include "app/mainwindow/MainToolBar.h"
+#include "app/mainwindow/PrivateMessage.h"
+#include "app/mainwindow/StatusBar.h"
+#include "documents/widgets/DocumentList.h"
+#include "platform/settings/SettingKeys.h"
+
+#include <QAbstractEventDispatcher>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimerEvent>
+
+namespace tw {
+
+namespace {
+
+// Dialog 130 is 428 x 336 dialog units.
+constexpr int kClientWidth = 642;  // 428 x 1.5
+constexpr int kClientHeight = 546; // 336 x 1.625
+// The tab area's fixed place in the client area.
+constexpr int kTabLeft = 5;
+constexpr int kTabTop = 100;
+
+} // namespace
+
+CVOXDESKDlg::CVOXDESKDlg(QStringList arguments, QWidget* parent)
+    : QDialog(parent), m_arguments(std::move(arguments))
+{
+    setObjectName(QStringLiteral("CVOXDESKDlg"));
+    setWindowTitle(QStringLiteral("Tellwick"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    resize(kClientWidth, kClientHeight);
+    CreateVoiceControls();
+    OnInitDialog();
+}
+
+CVOXDESKDlg::~CVOXDESKDlg()
+{
+    DestroyWindow();
+}
+
+void CVOXDESKDlg::CreateVoiceControls()
+{
+    m_voice.Create(this);
+    const struct
+    {
+        QSlider* slider;
+        int id;
+    } sliders[] = {
+        {m_voice.sliderPitch, IDC_PITCH_SLIDER},
+        {m_voice.sliderSpeed, IDC_SPEED_SLIDER},
+        {m_voice.sliderVolume, IDC_VOLUME_SLIDER},
+    };
+    for (const auto& s : sliders) {
+        QSlider* slider = s.slider;
+        const int id = s.id;
+        connect(slider, &QSlider::sliderMoved, this,
+                [this, id](int position) { OnSliderScroll(id, false, position); });
+        connect(slider, &QSlider::sliderReleased, this,
+                [this, id, slider] { OnSliderScroll(id, true, slider->value()); });
+        // Keyboard, page and wheel moves end at once; queued so the slider
+        // has taken its new position when it is read.
+        connect(
+            slider, &QSlider::actionTriggered, this,
+            [this, id, slider](int action) {
+                if (action != QAbstractSlider::SliderMove)
+                    OnSliderScroll(id, true, slider->value());
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void CVOXDESKDlg::OnInitDialog()
+{
+    // 1. The skin engine would dress the dialog here ("CVOXDESKDlg").
+    // 2. Tool bar.
+    m_pToolBar = new MainToolBar(this);
+    connect(m_pToolBar, &MainToolBar::commandTriggered, this,
+            [this](int id) { OnCommand(id); });
+    connect(m_pToolBar, &MainToolBar::speakTypeMenuAboutToShow, this,
+            [this] { MarkCurrentSpeakType(); });
+    // 3. Status bar and progress bar.
+    m_pStatusBar = new StatusBar(this);
+    m_pStatusBar->SetText(0, QStringLiteral("Dialog / StatusBar / Toolbar"));
+    m_pStatusBar->SetText(1, QStringLiteral("Example"));
+    m_pStatusBar->SetText(2, QStringLiteral("00:00:00"));
+    // 4, 5. The tab control and the first document.
+    m_documents = new DocumentList(
+        [this] {
+            return ReadingStatus{m_state.m_bSpeaking, m_state.m_bPaused, m_state.m_bToFile};
+        },
+        this);
+    m_documents->setObjectName(QStringLiteral("documents"));
+    m_documents->CreateFirstDocument();
+    connect(m_documents, &DocumentList::commandRequested, this,
+            [this](int id) { OnCommand(id); });
+    // 6. Progress and window icon.
+    m_pStatusBar->progress()->setRange(0, 100);
+    m_pStatusBar->progress()->setValue(0);
+    setWindowIcon(Artwork::ProgramIcon());
+    // 7, 8. The engine layer builds the voice list and restores the saved voice here.
+    // 9. The tray icon is added here.
+    // 10, 11. The clipboard watcher starts and its hidden prompt is created here.
+    // 12. The one-second timer.
+    m_nTimerId = startTimer(kMainTimerPeriodMs);
+    // 13. First-run defaults, and the speak mode they leave.
+    m_state.m_nSpeakType = WriteFirstRunDefaults(m_profile);
+    // 14. Editor font and colours.
+    m_documents->ApplyEditorFont();
+    // 15. Hidden start.
+    m_bStartHidden = IsMinimizeSwitch(m_arguments);
+    // 16. Web pages are rendered with QTextDocument: no browser object to start.
+    // 17. Lay the controls out once.
+    OnSize();
+    UpdateToolbarStates();
+    // 18. The band's local socket is opened here.
+
+    // The stand-in for the modal loop's idle message.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { OnKickIdle(); });
+}
+
+int CVOXDESKDlg::DoModal()
+{
+    setResult(0);
+    show();
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    m_modalLoop = nullptr;
+    DestroyWindow();
+    return result();
+}
+
+// QDialog::exec() cannot end a loop whose dialog was never shown, which is
+// the normal case after "/minimize": the window runs its own loop instead.
+void CVOXDESKDlg::done(int result)
+{
+    QDialog::done(result);
+    if (m_modalLoop)
+        m_modalLoop->exit(result);
+}
+
+void CVOXDESKDlg::setVisible(bool visible)
+{
+    // While started hidden nothing may show the window.
+    if (visible && m_bStartHidden)
+        return;
+    QDialog::setVisible(visible);
+}
+
+void CVOXDESKDlg::RevealWindow()
+{
+    m_bStartHidden = false;
+    show();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CVOXDESKDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_bFirstShowPending = false;
+    if (m_documents) {
+        if (auto* tabs = m_documents->findChild<QTabBar*>())
+            tabs->setFocus();
+    }
+}
+
+void CVOXDESKDlg::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        // Enter ends the dialog with OK unless the focused control takes it;
+        // an editor (even a read-only one during a reading) always does.
+        QWidget* focus = focusWidget();
+        if (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))
+            return;
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event); // Escape: Cancel
+}
+
+bool CVOXDESKDlg::event(QEvent* event)
+{
+    if (event->type() == PrivateMessageEvent::eventType()) {
+        auto* message = static_cast<PrivateMessageEvent*>(event);
+        message->setResult(
+            OnPrivateMessage(message->message(), message->wParam(), message->lParam()));
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void CVOXDESKDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    OnSize();
+}
+
+void CVOXDESKDlg::OnSize()
+{
+    if (!m_pToolBar || !m_pStatusBar || !m_documents)
+        return;
+    const int w = width();
+    const int h = height();
+    const int toolbarHeight = m_pToolBar->sizeHint().height();
+    m_pToolBar->setGeometry(0, 0, w, toolbarHeight);
+    const int statusHeight = m_pStatusBar->height();
+    m_pStatusBar->setGeometry(0, h - statusHeight, w, statusHeight);
+    m_voice.Place(toolbarHeight);
+    m_documents->setGeometry(kTabLeft, kTabTop, qMax(0, w - 2 * kTabLeft),
+                             qMax(0, h - statusHeight - kTabTop));
+}
+
+void CVOXDESKDlg::OnSliderScroll(int sliderId, bool endOfMove, int position)
+{
+    const QString text = QString::number(position);
+    switch (sliderId) {
+    case IDC_PITCH_SLIDER:
+        m_voice.pitchValue->setText(text);
+        break;
+    case IDC_SPEED_SLIDER:
+        m_voice.speedValue->setText(text);
+        break;
+    case IDC_VOLUME_SLIDER:
+        m_voice.volumeValue->setText(text);
+        break;
+    default:
+        return;
+    }
+    // Outside a reading the engine takes the values when the next one starts.
+    if (endOfMove && m_state.m_bSpeaking && m_hooks.applySliderValue)
+        m_hooks.applySliderValue(sliderId, position);
+}
+
+void CVOXDESKDlg::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_nTimerId)
+        OnTimer();
+    else
+        QDialog::timerEvent(event);
+}
+
+void CVOXDESKDlg::OnTimer()
+{
+    if (m_hooks.readNextStep) {
+        const bool readNext =
+            m_profile.GetProfileInt(keys::section::General, keys::general::ReadNextDoc, 1) != 0;
+        m_hooks.readNextStep(readNext);
+    }
+    UpdateElapsedTime();
+    if (m_hooks.talkingClockStep)
+        m_hooks.talkingClockStep();
+}
+
+void CVOXDESKDlg::UpdateElapsedTime()
+{
+    bool counting = false;
+    if (m_state.m_bSpeaking)
+        counting = !m_state.m_bPaused && !m_state.m_bSpeakingAlarm;
+    else if (m_state.m_bToFile)
+        counting = true;
+    else {
+        // The display keeps the last time shown.
+        m_nElapsedSec = 0;
+        return;
+    }
+    if (counting) {
+        ++m_nElapsedSec;
+        m_pStatusBar->SetText(2, FormatElapsedTime(m_nElapsedSec));
+    }
+}
+
+void CVOXDESKDlg::OnKickIdle()
+{
+    if (!m_pStatusBar || !m_documents)
+        return;
+    m_pStatusBar->SetText(
+        0, QStringLiteral("Total opened document: %1").arg(m_documents->documentCount()));
+    const ReadingState& s = m_state;
+    if (!s.m_bSpeaking && s.m_bToFile) {
+        // Speak to file writes its own progress text.
+    } else if (!s.m_bSpeaking) {
+        m_pStatusBar->SetText(1, QStringLiteral("Ready"));
+    } else if (s.m_bPaused) {
+        m_pStatusBar->SetText(1, QStringLiteral("Pause..."));
+    } else if (s.m_bReadingClip) {
+        m_pStatusBar->SetText(1, QStringLiteral("Reading Clipboard..."));
+    } else if (s.m_bSpeakingAlarm) {
+        m_pStatusBar->SetText(1, QStringLiteral("Speaking Alarm..."));
+    } else {
+        m_pStatusBar->SetText(1, QStringLiteral("Speaking..."));
+    }
+    UpdateToolbarStates();
+}
+
+void CVOXDESKDlg::UpdateToolbarStates()
+{
+    if (!m_pToolBar)
+        return;
+    for (const int id : m_pToolBar->commandIds())
+        m_pToolBar->EnableButton(id, IsCommandEnabled(id) && !m_disabledButtons.contains(id));
+}
+
+void CVOXDESKDlg::EnableToolbarButton(int commandId, bool enabled)
+{
+    if (enabled)
+        m_disabledButtons.remove(commandId);
+    else
+        m_disabledButtons.insert(commandId);
+    UpdateToolbarStates();
+}
+
+void CVOXDESKDlg::SetPauseButtonText(bool paused)
+{
+    if (m_pToolBar)
+        m_pToolBar->SetButtonText(ID_PAUSE, paused ? QStringLiteral("&Resume")
+                                                   : QStringLiteral("&Pause"));
+}
+
+void CVOXDESKDlg::MarkCurrentSpeakType()
+{
+    const int current = ID_SPEAKTYPE_ENTIRE + m_state.m_nSpeakType;
+    for (QAction* action : m_pToolBar->speakTypeMenu()->actions())
+        action->setChecked(action->data().toInt() == current);
+}
+
+void CVOXDESKDlg::DestroyWindow()
+{
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    // The engine layer shuts its voices down here, then the clipboard
+    // watcher stops watching; both before the window's own release.
+    OnDestroy();
+}
+
+void CVOXDESKDlg::OnDestroy()
+{
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        disconnect(dispatcher, nullptr, this, nullptr);
+    // The tray icon is removed here.
+    if (m_nTimerId) {
+        killTimer(m_nTimerId);
+        m_nTimerId = 0;
+    }
+    // Every document's editor and record.
+    delete m_documents;
+    m_documents = nullptr;
+    // The tool bar with its three image sets, then the progress bar and the
+    // status bar (the progress bar is the status bar's child).
+    delete m_pToolBar;
+    m_pToolBar = nullptr;
+    delete m_pStatusBar;
+    m_pStatusBar = nullptr;
+    // The clipboard prompt is destroyed here.
+}
+
+} // namespace tw

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/mainwindow/MainWindowHooks.h"
+#include "app/mainwindow/VoiceControls.h"
+#include "platform/settings/Profile.h"
+#include "reading/core/ReadingState.h"
+
+#include <QDialog>
+#include <QSet>
+#include <QStringList>
+
+class QEventLoop;
+
+namespace tw {
+
+class DocumentList;
+class MainToolBar;
+class StatusBar;
+struct MessageMapEntry;
+
+// The main window of voxdesk and the hub of the program: every command,
+// private message and timer tick arrives here and is routed through one
+// table (the message map in VOXDESKDlgMessageMap.cpp).
+//
+// Adding a feature:
+//  - a command or private message: write a handler
+//    `qintptr OnSomething(qintptr wParam, qintptr lParam)` and put its
+//    address into the entry of kMessageMap that carries the id (entries
+//    without a handler are commands that are not available yet: their
+//    buttons stay disabled);
+//  - a timer step or a slider reaction of the engine: fill in hooks();
+//  - creation and release of a new owned object: OnInitDialog and
+//    DestroyWindow/OnDestroy name the place of each step.
+class CVOXDESKDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // arguments: the command line after the program name.
+    explicit CVOXDESKDlg(QStringList arguments, QWidget* parent = nullptr);
+    ~CVOXDESKDlg() override;
+
+    // Shows the window (unless started hidden) and runs its modal loop until
+    // the dialog ends; releases everything and returns the result.
+    int DoModal();
+    // Releases the owned objects in their fixed order; runs once.
+    void DestroyWindow();
+
+    // Routing. A command runs only when its entry has a handler and its
+    // state allows it; the result says whether it ran.
+    bool OnCommand(int commandId);
+    bool IsCommandEnabled(int commandId) const;
+    static bool HasCommandEntry(int commandId);
+    static bool HasMessageEntry(int message);
+
+    // The shape of the message map's entries.
+    enum class EntryKind { Command, Message };
+    using Handler = qintptr (CVOXDESKDlg::*)(qintptr wParam, qintptr lParam);
+    using StateFn = bool (CVOXDESKDlg::*)(int commandId) const;
+
+    // The idle refresh of the status bar and tool bar states.
+    void OnKickIdle();
+    // One tick of the one-second timer.
+    void OnTimer();
+
+    // Ends a hidden start: clears m_bStartHidden and brings the window up.
+    void RevealWindow();
+
+    // The reading controller, speak-to-file and the tray disable Speak, To
+    // File and Close while a reading runs; the idle refresh keeps the rest.
+    void EnableToolbarButton(int commandId, bool enabled);
+    void SetPauseButtonText(bool paused);
+
+    MainWindowHooks& hooks() { return m_hooks; }
+    DocumentList* documents() const { return m_documents; }
+    MainToolBar* toolBar() const { return m_pToolBar; }
+    StatusBar* statusBar() const { return m_pStatusBar; }
+    VoiceControls& voiceControls() { return m_voice; }
+    const Profile& profile() const { return m_profile; }
+
+    void setVisible(bool visible) override;
+    void done(int result) override;
+
+    // State shared with the features (reading, export, clipboard, clock, tray).
+    ReadingState m_state;
+    bool m_bStartHidden = false;      // started with "/minimize"
+    bool m_bFirstShowPending = true;  // no clipboard work before the first show
+    int m_nEngineKind = 5;            // 4: Flite voice, 5: eSpeak NG voice
+    bool m_bSwitchingEngine = false;
+    bool m_bAlarmAnnounced = false;
+    int m_nLastAlarmMinute = -1;
+    int m_nLastAlarmHour = -1;
+    int m_nElapsedSec = 0;
+    int m_nTimerId = 0;
+
+protected:
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend struct MessageMapEntry;
+    static const MessageMapEntry* FindEntry(EntryKind kind, int id);
+    qintptr OnPrivateMessage(int message, qintptr wParam, qintptr lParam);
+
+    void CreateVoiceControls();
+    void OnInitDialog();
+    void OnSize();
+    void OnDestroy();
+    void OnSliderScroll(int sliderId, bool endOfMove, int position);
+    void UpdateElapsedTime();
+    void UpdateToolbarStates();
+    void MarkCurrentSpeakType();
+
+    // Handlers of the message map.
+    qintptr OnSaveAs(qintptr, qintptr);
+    qintptr OnCloseDocument(qintptr, qintptr);
+    qintptr OnHelp(qintptr, qintptr);
+    qintptr OnAbout(qintptr, qintptr);
+    qintptr OnExit(qintptr, qintptr);
+    qintptr OnShowMainWindow(qintptr, qintptr);
+    qintptr OnSpeakTypeChosen(qintptr commandId, qintptr);
+    qintptr OnSpeakInMode(qintptr commandId, qintptr);
+    qintptr OnForwardedCommand(qintptr commandId, qintptr);
+    qintptr OnBandPause(qintptr, qintptr);
+
+    // Command states of the message map.
+    bool NotSpeaking(int commandId) const;
+    bool SpeakAvailable(int commandId) const;
+    bool ForwardTargetEnabled(int commandId) const;
+
+    static const MessageMapEntry kMessageMap[];
+
+    QStringList m_arguments;
+    Profile m_profile;
+    MainWindowHooks m_hooks;
+    VoiceControls m_voice;
+    MainToolBar* m_pToolBar = nullptr;
+    StatusBar* m_pStatusBar = nullptr;
+    DocumentList* m_documents = nullptr;
+    QSet<int> m_disabledButtons;
+    QEventLoop* m_modalLoop = nullptr;
+    bool m_bDestroyed = false;
+};
+
+} // namespace tw
