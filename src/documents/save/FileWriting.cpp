@@ -22,10 +22,17 @@ SaveResult WriteFileReplacing(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failed(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failed(path, reason);
+    // A nearly full disk takes part of a write without an error; only the
+    // next write fails and says why.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return failed(path, reason);
+        }
+        written += n;
     }
     if (!file.commit())
         return failed(path, file.errorString());

@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 using namespace tw;
 
 namespace {
@@ -111,6 +114,44 @@ private Q_SLOTS:
                  qPrintable(result.message));
         QCOMPARE(folder.oldFileBytes(), QByteArray(UnwritableFolder::kOldContent));
         QCOMPARE(folder.entries(), QStringList{QStringLiteral("old.txt")});
+    }
+
+    // A full disk, made with a tiny file system mounted in a mount namespace
+    // of this process alone (it goes away with the process).
+    void fullDiskLeavesOldFileAndSaysSo_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::newRow("plain text") << false;
+        QTest::newRow("rich text") << true;
+    }
+    void fullDiskLeavesOldFileAndSaysSo()
+    {
+        QFETCH(bool, rich);
+        if (::geteuid() != 0)
+            QSKIP("a private small file system needs root");
+        static const bool ownNamespace =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (!ownNamespace)
+            QSKIP("no private mount namespace here");
+        QTemporaryDir dir;
+        const QByteArray mountPoint = QFile::encodeName(dir.path());
+        QVERIFY(::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") == 0);
+        const QString path = dir.filePath(QStringLiteral("old.txt"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old content");
+        }
+        const QString big = QStringLiteral("0123456789abcde\n").repeated(16 * 1024); // 256 KiB
+        const SaveResult result = rich ? WriteRtfFile(path, big, verdana12()) : WritePlainTextFile(path, big);
+        const QByteArray after = readAll(path);
+        const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        ::umount(mountPoint.constData());
+        QVERIFY(!result.ok);
+        QVERIFY2(result.message.contains(path), qPrintable(result.message));
+        QVERIFY2(result.message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(result.message));
+        QCOMPARE(after, QByteArray("old content"));
+        QCOMPARE(entries, QStringList{QStringLiteral("old.txt")});
     }
 
     void failureForMissingFolder()
