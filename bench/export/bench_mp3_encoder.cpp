@@ -1,0 +1,245 @@
+// Encoding a long speech WAV to MP3 with EncodeMp3, next to the `lame`
+// command-line encoder with the same settings on the same audio. Both run
+// as child processes of this program, so wall time and peak memory (the
+// children's maximum resident set) are measured the same way.
+//
+//   bench_mp3_encoder [--text-kb N] [--repeat N] [--work DIR]
+//
+// The WAV is 22 050 Hz 16-bit mono speech from `espeak-ng -w` of N KB of
+// English text (default 100). Output: one line per setting with seconds,
+// megabytes per second of WAV, peak memory, and the ratio ours / lame
+// (below 1: faster than lame).
+
+#include "export/mp3/Mp3Encoder.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Setting
+{
+    const char* name;
+    int frequency;
+    int bitrate;
+    bool stereo;
+};
+
+constexpr Setting kSettings[] = {
+    {"16 kHz mono 32 kbit/s", 16000, 32, false},
+    {"44.1 kHz stereo 128 kbit/s", 44100, 128, true},
+};
+
+struct Run
+{
+    bool ok = false;
+    double seconds = 0;
+    long peakKb = 0;
+};
+
+// Runs argv as a child and reports its wall time and peak resident memory.
+Run runChild(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    Run run;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return run;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.peakKb = usage.ru_maxrss;
+    return run;
+}
+
+// Child mode: encode one WAV with EncodeMp3.
+int encodeChild(int argc, char** argv)
+{
+    if (argc < 7)
+        return 2;
+    tw::mp3::Mp3Job job;
+    job.wavPath = QString::fromLocal8Bit(argv[2]);
+    job.mp3Path = QString::fromLocal8Bit(argv[3]);
+    job.settings.frequency = std::atoi(argv[4]);
+    job.settings.bitrate = std::atoi(argv[5]);
+    job.settings.stereo = std::atoi(argv[6]) != 0;
+    const tw::mp3::Mp3Result result = tw::mp3::EncodeMp3(job);
+    if (!result.succeeded()) {
+        std::fprintf(stderr, "%s\n", qPrintable(result.message));
+        return 1;
+    }
+    return 0;
+}
+
+QByteArray speechText(int kilobytes)
+{
+    static const char* const sentences[] = {
+        "The ferry left the harbour a little after seven, and the gulls followed it out past "
+        "the breakwater. ",
+        "Nobody on board seemed to notice that the clock above the cabin door had stopped at "
+        "twenty past four. ",
+        "In the afternoon the wind turned, the sea grew grey and heavy, and the passengers "
+        "went below to drink their tea. ",
+        "She counted the lights along the coast: one, two, three, then a long dark stretch "
+        "before the town. ",
+        "Mr. Harlow, who had travelled this route for thirty-one years, said the crossing "
+        "would take four hours at most. ",
+        "On the second day the letters arrived, tied with string, smelling faintly of smoke "
+        "and old paper. ",
+        "Would anyone really read a report of 250 pages about the drainage of the lower "
+        "fields? ",
+        "The answer, as it turned out, was yes; the council read every word and asked for "
+        "more.\n",
+    };
+    QByteArray text;
+    int i = 0;
+    while (text.size() < kilobytes * 1024)
+        text += sentences[(i++ * 5) % 8];
+    return text.left(kilobytes * 1024);
+}
+
+bool makeSpeechWav(const QString& dir, int kilobytes, QString* wav)
+{
+    const QString textPath = dir + QStringLiteral("/text.txt");
+    QFile text(textPath);
+    if (!text.open(QIODevice::WriteOnly) || text.write(speechText(kilobytes)) < 0)
+        return false;
+    text.close();
+    *wav = dir + QStringLiteral("/speech.wav");
+    return QProcess::execute(QStringLiteral("espeak-ng"),
+                             {QStringLiteral("-w"), *wav, QStringLiteral("-f"), textPath}) == 0;
+}
+
+bool makeStereoCopy(const QString& mono, const QString& stereo)
+{
+    return QProcess::execute(QStringLiteral("sox"),
+                             {mono, QStringLiteral("-c"), QStringLiteral("2"), stereo}) == 0;
+}
+
+QString probeLine(const QString& mp3)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=sample_rate,channels,bit_rate"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), mp3});
+    probe.waitForFinished(60000);
+    return QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
+}
+
+std::string local(const QString& s)
+{
+    return s.toLocal8Bit().toStdString();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--encode") == 0)
+        return encodeChild(argc, argv);
+
+    int textKb = 100;
+    int repeat = 1;
+    QString workDir;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--text-kb") == 0)
+            textKb = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--repeat") == 0)
+            repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--work") == 0)
+            workDir = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    QTemporaryDir temporary(workDir.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench-mp3-XXXXXX")
+                                              : workDir + QStringLiteral("/bench-mp3-XXXXXX"));
+    if (!temporary.isValid())
+        return 1;
+    const QString dir = temporary.path();
+
+    QString mono;
+    if (!makeSpeechWav(dir, textKb, &mono)) {
+        std::fprintf(stderr, "espeak-ng could not make the WAV\n");
+        return 1;
+    }
+    const QString stereo = dir + QStringLiteral("/speech-stereo.wav");
+    if (!makeStereoCopy(mono, stereo)) {
+        std::fprintf(stderr, "sox could not make the stereo copy\n");
+        return 1;
+    }
+    const double wavMb = double(QFileInfo(mono).size()) / 1e6;
+    std::printf("WAV: %d KB of text -> %.1f MB, 22050 Hz 16-bit mono (%.0f s of speech)\n",
+                textKb, wavMb, wavMb * 1e6 / 44100.0);
+    std::printf("%-28s %10s %10s %10s %10s %10s %10s %8s %8s\n", "setting", "ours s", "lame s",
+                "ours MB/s", "lame MB/s", "ours KB", "lame KB", "time", "memory");
+
+    const std::string self = local(QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath());
+    bool allOk = true;
+    for (const Setting& setting : kSettings) {
+        Run best{true, 1e30, 0};
+        Run bestPeer{true, 1e30, 0};
+        const QString ours = dir + QStringLiteral("/ours.mp3");
+        const QString theirs = dir + QStringLiteral("/lame.mp3");
+        for (int r = 0; r < repeat; ++r) {
+            // EncodeMp3 deletes its WAV on success: give it a second name.
+            const QString input = dir + QStringLiteral("/input.wav");
+            QFile::remove(input);
+            if (::link(QFile::encodeName(mono).constData(), QFile::encodeName(input).constData()))
+                return 1;
+            const Run run = runChild({self, "--encode", local(input), local(ours),
+                                      std::to_string(setting.frequency),
+                                      std::to_string(setting.bitrate), setting.stereo ? "1" : "0"});
+            // lame cannot turn mono into two channels: it gets the same speech
+            // as a stereo WAV, made beforehand. Its ReplayGain analysis is
+            // not part of the encoding and is left out.
+            const Run peer = runChild({"lame", "-S", "--noreplaygain", "-q", "2", "-m", setting.stereo ? "s" : "m",
+                                       "-b", std::to_string(setting.bitrate), "--resample",
+                                       setting.frequency == 44100 ? "44.1" : "16",
+                                       local(setting.stereo ? stereo : mono), local(theirs)});
+            allOk &= run.ok && peer.ok;
+            if (run.seconds < best.seconds)
+                best = run;
+            if (peer.seconds < bestPeer.seconds)
+                bestPeer = peer;
+        }
+        std::printf("%-28s %10.2f %10.2f %10.1f %10.1f %10ld %10ld %8.2f %8.2f\n", setting.name,
+                    best.seconds, bestPeer.seconds, wavMb / best.seconds,
+                    wavMb / bestPeer.seconds, best.peakKb, bestPeer.peakKb,
+                    best.seconds / bestPeer.seconds, double(best.peakKb) / double(bestPeer.peakKb));
+        std::printf("  ffprobe ours: %s   lame: %s\n", qPrintable(probeLine(ours)),
+                    qPrintable(probeLine(theirs)));
+    }
+    std::printf("ratios are ours / lame: below 1.00 is faster or smaller than lame\n");
+    return allOk ? 0 : 1;
+}
