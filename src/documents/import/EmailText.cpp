@@ -1,0 +1,53 @@
+#include "documents/import/EmailText.h"
+
+#include "documents/mime/MimePart.h"
+#include "platform/converters/HtmlToText.h"
+#include "platform/converters/TextDecoding.h"
+
+namespace tw {
+
+namespace {
+
+QString PartText(const mime::MimePart& part)
+{
+    const QByteArray& content = part.GetContent();
+    const qsizetype zero = content.indexOf('\0');
+    const QByteArray bytes = zero < 0 ? content : content.first(zero);
+    return DecodeText(bytes, TextKind::Html);
+}
+
+bool IsWebPage(const QString& text)
+{
+    const QString lower = text.toLower();
+    return lower.contains(QLatin1String("<html>")) && lower.contains(QLatin1String("</html>"));
+}
+
+bool HoldsHtmlTag(const QString& text)
+{
+    return text.contains(QLatin1String("<html>")) || text.contains(QLatin1String("</html>"));
+}
+
+} // namespace
+
+EmailTexts EmailTextParts(const QByteArray& message)
+{
+    EmailTexts result;
+    mime::MimePart root;
+    result.headerOk = root.Load(message) != 0;
+    QList<const mime::MimePart*> leaves;
+    root.CollectLeaves(leaves);
+    for (const mime::MimePart* leaf : leaves) {
+        if (leaf->GetMediaType() != mime::MediaText)
+            continue;
+        QString text = PartText(*leaf);
+        if (IsWebPage(text))
+            text = HtmlToText(text);
+        else
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n")); // the editor's line break
+        if (!HoldsHtmlTag(text))
+            result.texts.append(text);
+    }
+    return result;
+}
+
+} // namespace tw

@@ -1,0 +1,167 @@
+#include "documents/import/DocumentImporter.h"
+#include "documents/import/EmailText.h"
+
+#include <QTest>
+
+using namespace tw;
+
+namespace {
+
+QString DataFile(const QString& name)
+{
+    return QStringLiteral(TW_TEST_DATA_DIR "/import/") + name;
+}
+
+const QString kParagraphs = QStringLiteral("The first paragraph of the word-processor fixture.\n"
+                                           "A second paragraph, with café and naïve words.\n"
+                                           "The third and last paragraph.\n");
+
+const QString kPage = QStringLiteral("First paragraph with bold and an entity: café & more text.\n"
+                                     "Item one\nItem two\nLine one\nLine two");
+
+} // namespace
+
+class TestDocumentImporter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formatByExtension_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("format");
+        QTest::newRow("upper-case TXT") << "/a/B.TXT" << int(DocumentFormat::Text);
+        QTest::newRow("html, last five") << "/a/b.HtMl" << int(DocumentFormat::Html);
+        QTest::newRow("htm") << "/a/b.htm" << int(DocumentFormat::Html);
+        QTest::newRow("doc") << "/a/b.DOC" << int(DocumentFormat::WordDocument);
+        QTest::newRow("docx is none") << "/a/b.docx" << int(DocumentFormat::None);
+        QTest::newRow("rtf") << "/a/b.rtf" << int(DocumentFormat::RichText);
+        QTest::newRow("eml") << "/a/b.Eml" << int(DocumentFormat::Email);
+        QTest::newRow("pdf") << "/a/b.pdf" << int(DocumentFormat::Pdf);
+        QTest::newRow("no extension") << "/a/txt" << int(DocumentFormat::None);
+        QTest::newRow("folder dot") << "/a.txt/b" << int(DocumentFormat::None);
+        QTest::newRow("bare name is the extension") << ".txt" << int(DocumentFormat::Text);
+        QTest::newRow("xhtml ends in html") << "/a/b.xhtml" << int(DocumentFormat::None);
+    }
+    void formatByExtension()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, format);
+        QCOMPARE(int(FormatOfPath(path)), format);
+    }
+
+    void fixtures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("upper-case .TXT")
+            << "upper.TXT" << QStringList{QStringLiteral("Upper-case extension\nsecond line\n")};
+        QTest::newRow("LF only, no final line break")
+            << "lf-only.txt"
+            << QStringList{QStringLiteral("First line\nSecond line\nLast line without a break\n")};
+        QTest::newRow("Windows-1252 text")
+            << "windows-1252.txt" << QStringList{QStringLiteral("café \u201Cquoted\u201D \u2013 dash\n")};
+        QTest::newRow(".html") << "page.html" << QStringList{QStringLiteral("Heading\n") + kPage};
+        QTest::newRow(".htm") << "page.htm" << QStringList{QStringLiteral("Short extension\n") + kPage};
+        QTest::newRow(".htm with declared charset")
+            << "latin1-meta.htm" << QStringList{QStringLiteral("Price: 5 \u20AC, café")};
+        QTest::newRow("HTML-only e-mail")
+            << "html-only.eml"
+            << QStringList{QStringLiteral("Only an HTML part, with a soft line break.\nSecond paragraph.")};
+        QTest::newRow("alternative e-mail gives two")
+            << "alternative.eml"
+            << QStringList{QStringLiteral("Hello in plain text."), QStringLiteral("Hello in HTML.")};
+        QTest::newRow("nested multipart")
+            << "nested.eml"
+            << QStringList{QStringLiteral("Inner plain."), QStringLiteral("Inner html."),
+                           QStringLiteral("Outer text part.")};
+        QTest::newRow("attachments and forwarded message give none")
+            << "attachment.eml" << QStringList{QStringLiteral("See the attached files.")};
+        QTest::newRow("part with only one tag dropped")
+            << "half-tags.eml" << QStringList{QStringLiteral("A normal part.")};
+        QTest::newRow("unterminated boundary")
+            << "unterminated.eml"
+            << QStringList{QStringLiteral("The only part, and the message ends without a closing boundary")};
+        QTest::newRow("rtf from LibreOffice") << "paragraphs.rtf" << QStringList{kParagraphs};
+        QTest::newRow("rtf in code page 1251")
+            << "cp1251.rtf" << QStringList{QStringLiteral("Привет and €\n")};
+        QTest::newRow("rtf with unbalanced braces")
+            << "unbalanced.rtf" << QStringList{QStringLiteral("Unbalanced  braces bold\nstill read")};
+        QTest::newRow("rtf with a huge bin") << "huge-bin.rtf" << QStringList{QStringLiteral("Before ")};
+        QTest::newRow(".doc with several paragraphs") << "paragraphs.doc" << QStringList{kParagraphs};
+        QTest::newRow("other extension gives none") << "note.xyz" << QStringList{};
+    }
+    void fixtures()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, texts);
+        const QString path = DataFile(file);
+        const ImportResult result = ImportDocumentFile(path);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QStringList actual;
+        for (const ImportedDocument& document : result.documents) {
+            QCOMPARE(document.path, path);
+            QCOMPARE(document.title, file);
+            actual.append(document.text);
+        }
+        QCOMPARE(actual, texts);
+    }
+
+    void pdfParagraphs()
+    {
+        const ImportResult result = ImportDocumentFile(DataFile(QStringLiteral("paragraphs.pdf")));
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QCOMPARE(result.documents.size(), 1);
+        QVERIFY(result.documents.front().text.startsWith(kParagraphs));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("documentCount");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("missing text file still gives its empty document")
+            << "/nonexistent/a.txt" << 1 << QStringLiteral("does not exist");
+        QTest::newRow("missing e-mail gives none") << "/nonexistent/a.eml" << 0
+                                                   << QStringLiteral("does not exist");
+        QTest::newRow("pdf that is not one") << DataFile(QStringLiteral("not-a-pdf.pdf")) << 1
+                                             << QStringLiteral("pdftotext failed");
+        QTest::newRow("e-mail whose header never ends")
+            << DataFile(QStringLiteral("header-only.eml")) << 1 << QStringLiteral("header");
+        QTest::newRow("missing rtf") << QStringLiteral(TW_TEST_DATA_DIR "/x.rtf")
+                                                      << 1 << QStringLiteral("does not exist");
+    }
+    void failures()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, documentCount);
+        QFETCH(QString, cause);
+        const ImportResult result = ImportDocumentFile(path);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.documents.size(), documentCount);
+        for (const ImportedDocument& document : result.documents)
+            QVERIFY(document.text.isEmpty());
+        QVERIFY2(result.message.contains(path) && result.message.contains(cause),
+                 qPrintable(result.message));
+    }
+
+    void garbageDocIsBestEffort()
+    {
+        // LibreOffice may read noise as text or refuse it; either way one
+        // document and, on refusal, a message naming the file.
+        const QString path = DataFile(QStringLiteral("not-a-doc.doc"));
+        const ImportResult result = ImportDocumentFile(path);
+        QCOMPARE(result.documents.size(), 1);
+        if (!result.ok)
+            QVERIFY(result.message.contains(path));
+    }
+
+    void emailZeroByteEndsPartText()
+    {
+        const EmailTexts parts = EmailTextParts(QByteArray("Subject: z\r\n\r\nbefore\0after", 27));
+        QCOMPARE(parts.texts, QStringList{QStringLiteral("before")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentImporter)
+#include "tst_documentimporter.moc"
