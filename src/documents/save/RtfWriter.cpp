@@ -11,10 +11,9 @@ namespace {
 // Windows-1252 places these characters at 0x80..0x9F; the rest of its upper
 // half equals Latin-1.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 constexpr int kAnsiCharSet = 0;
@@ -54,13 +53,25 @@ void appendUnicode(QByteArray& out, char16_t unit, bool ansiFallback)
 void appendTextChar(QByteArray& out, char16_t ch, bool ansiFallback)
 {
     switch (ch) {
-    case u'\\': out += "\\\\"; return;
-    case u'{': out += "\\{"; return;
-    case u'}': out += "\\}"; return;
-    case u'\t': out += "\\tab "; return;
-    case u'\n': out += "\\par\n"; return;
-    case u'\0': return;
-    default: break;
+    case u'\\':
+        out += "\\\\";
+        return;
+    case u'{':
+        out += "\\{";
+        return;
+    case u'}':
+        out += "\\}";
+        return;
+    case u'\t':
+        out += "\\tab ";
+        return;
+    case u'\n':
+        out += "\\par\n";
+        return;
+    case u'\0':
+        return;
+    default:
+        break;
     }
     if (ch >= 0x20 && ch < 0x7F)
         out += static_cast<char>(ch);

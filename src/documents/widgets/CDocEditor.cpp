@@ -200,7 +200,8 @@ void CDocEditor::applyColors()
     // The spoken word is shown as the selection while the focus is on the
     // main window's controls, so an unfocused editor highlights as a
     // focused one does.
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);

@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QPlainTextEdit>
-
 #include <memory>
 
 class QMenu;

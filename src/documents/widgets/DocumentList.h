@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 #include <vector>
 
@@ -19,9 +18,9 @@ class CDocTabCtrl;
 // One open document.
 struct DocEntry
 {
-    int index = 0;               // its tab position
+    int index = 0;                // its tab position
     CDocEditor* editor = nullptr; // owned by the tab control's page stack
-    QString title;               // file name part of the path, or "Untitled"
+    QString title;                // file name part of the path, or "Untitled"
 };
 
 // The open documents, one tab and one editor each. There is always at least

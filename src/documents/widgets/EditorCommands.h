@@ -23,8 +23,14 @@ enum class ReadingCommand : int {
     PauseResume = 32809,
 };
 
-constexpr int commandId(EditorCommand c) { return static_cast<int>(c); }
-constexpr int commandId(ReadingCommand c) { return static_cast<int>(c); }
+constexpr int commandId(EditorCommand c)
+{
+    return static_cast<int>(c);
+}
+constexpr int commandId(ReadingCommand c)
+{
+    return static_cast<int>(c);
+}
 
 // Menu resource of the editor's context menu.
 constexpr int kEditorContextMenuId = 187;

@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-
 #include <memory>
 
 namespace tw {
@@ -60,7 +59,8 @@ QString JoinTypeExtension(const QString& chosenPath, SaveFormat format)
     const QString suffix = QFileInfo(chosenPath).suffix();
     if (suffix.compare(wanted, Qt::CaseInsensitive) == 0)
         return chosenPath;
-    if (format == SaveFormat::RichText && suffix.compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0)
+    if (format == SaveFormat::RichText &&
+        suffix.compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0)
         return chosenPath.left(chosenPath.size() - suffix.size()) + wanted;
     return chosenPath + QLatin1Char('.') + wanted;
 }
@@ -89,8 +89,8 @@ bool SaveCurrentDocumentAs(QWidget* owner, DocumentList& documents)
     const std::unique_ptr<QFileDialog> dialog(CreateSaveAsDialog(owner, cur->title));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    const SaveFormat format = dialog->selectedNameFilter() == kTextFilter ? SaveFormat::PlainText
-                                                                           : SaveFormat::RichText;
+    const SaveFormat format =
+        dialog->selectedNameFilter() == kTextFilter ? SaveFormat::PlainText : SaveFormat::RichText;
     const QString path = JoinTypeExtension(dialog->selectedFiles().constFirst(), format);
 
     if (QFileInfo::exists(path) && !confirmOverwrite(owner))

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>

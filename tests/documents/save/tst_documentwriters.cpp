@@ -1,5 +1,4 @@
 #include "UnwritableFolder.h"
-
 #include "documents/save/PlainTextWriter.h"
 #include "documents/save/RtfCharFormat.h"
 #include "documents/save/RtfWriter.h"
@@ -10,10 +9,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cerrno>
 #include <cstring>
-
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -71,7 +68,8 @@ private Q_SLOTS:
             << (QStringLiteral("a") + QChar(QChar::ParagraphSeparator) + QStringLiteral("b"))
             << QByteArray("a\nb");
         QTest::newRow("UTF-8, no byte-order mark")
-            << QStringLiteral("caf\u00e9 \u20ac \U0001F600") << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80");
+            << QStringLiteral("caf\u00e9 \u20ac \U0001F600")
+            << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80");
         QTest::newRow("empty") << QString() << QByteArray();
     }
     void plainTextBytes()
@@ -90,7 +88,8 @@ private Q_SLOTS:
         const SaveResult result = WritePlainTextFile(path, text);
         QVERIFY2(result.ok, qPrintable(result.message));
         QCOMPARE(QString::fromUtf8(readAll(path)), text);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("doc.txt")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("doc.txt")});
     }
 
     void failureLeavesOldFileAndNamesFileAndReason_data()
@@ -130,7 +129,8 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             QSKIP("a private small file system needs root");
         static const bool ownNamespace =
-            ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+            ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         if (!ownNamespace)
             QSKIP("no private mount namespace here");
         QTemporaryDir dir;
@@ -143,13 +143,15 @@ private Q_SLOTS:
             old.write("old content");
         }
         const QString big = QStringLiteral("0123456789abcde\n").repeated(16 * 1024); // 256 KiB
-        const SaveResult result = rich ? WriteRtfFile(path, big, verdana12()) : WritePlainTextFile(path, big);
+        const SaveResult result =
+            rich ? WriteRtfFile(path, big, verdana12()) : WritePlainTextFile(path, big);
         const QByteArray after = readAll(path);
         const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         ::umount(mountPoint.constData());
         QVERIFY(!result.ok);
         QVERIFY2(result.message.contains(path), qPrintable(result.message));
-        QVERIFY2(result.message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(result.message));
+        QVERIFY2(result.message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(result.message));
         QCOMPARE(after, QByteArray("old content"));
         QCOMPARE(entries, QStringList{QStringLiteral("old.txt")});
     }
@@ -173,17 +175,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("strikeOut");
         QTest::addColumn<QSet<QByteArray>>("expected");
         const QSet<QByteArray> base{"pard", "plain", "f0", "cf1"};
-        QTest::newRow("12 pt, nothing set") << 120 << false << false << false << false
-                                            << (base + QSet<QByteArray>{"fs24"});
-        QTest::newRow("bold only") << 120 << true << false << false << false
-                                   << (base + QSet<QByteArray>{"fs24", "b"});
+        QTest::newRow("12 pt, nothing set")
+            << 120 << false << false << false << false << (base + QSet<QByteArray>{"fs24"});
+        QTest::newRow("bold only")
+            << 120 << true << false << false << false << (base + QSet<QByteArray>{"fs24", "b"});
         QTest::newRow("everything, 10.5 pt")
             << 105 << true << true << true << true
             << (base + QSet<QByteArray>{"fs21", "b", "i", "ul", "strike"});
-        QTest::newRow("12.5 pt rounds to half points") << 125 << false << true << false << false
-                                                       << (base + QSet<QByteArray>{"fs25", "i"});
-        QTest::newRow("size 0 leaves the reader's default") << 0 << false << false << true << false
-                                                            << (base + QSet<QByteArray>{"ul"});
+        QTest::newRow("12.5 pt rounds to half points")
+            << 125 << false << true << false << false << (base + QSet<QByteArray>{"fs25", "i"});
+        QTest::newRow("size 0 leaves the reader's default")
+            << 0 << false << false << true << false << (base + QSet<QByteArray>{"ul"});
     }
     void rtfCharacterFormat()
     {
@@ -218,12 +220,14 @@ private Q_SLOTS:
         QTest::newRow("red is the lowest byte") << QStringLiteral("Arial") << 0 << 0x00FF8040u
                                                 << QByteArray("{\\f0\\fnil\\fcharset0 Arial;}")
                                                 << QByteArray("\\red64\\green128\\blue255;");
-        QTest::newRow("Cyrillic character set") << QStringLiteral("DejaVu Sans") << 204 << 0x0000FFu
-                                                << QByteArray("{\\f0\\fnil\\fcharset204 DejaVu Sans;}")
-                                                << QByteArray("\\red255\\green0\\blue0;");
+        QTest::newRow("Cyrillic character set")
+            << QStringLiteral("DejaVu Sans") << 204 << 0x0000FFu
+            << QByteArray("{\\f0\\fnil\\fcharset204 DejaVu Sans;}")
+            << QByteArray("\\red255\\green0\\blue0;");
         QTest::newRow("face name cannot break the table")
             << QStringLiteral("Odd{Face};\\x") << 0 << 0u
-            << QByteArray("{\\f0\\fnil\\fcharset0 Odd\\{Face\\}\\\\x;}") << QByteArray("\\red0\\green0\\blue0;");
+            << QByteArray("{\\f0\\fnil\\fcharset0 Odd\\{Face\\}\\\\x;}")
+            << QByteArray("\\red0\\green0\\blue0;");
     }
     void rtfFontAndColourTables()
     {
@@ -246,24 +250,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("charSet");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("ASCII as is") << QStringLiteral("Hello, world!") << 0 << QByteArray("Hello, world!");
-        QTest::newRow("leading blanks survive the delimiter") << QStringLiteral("  x") << 0 << QByteArray("  x");
-        QTest::newRow("braces and backslash") << QStringLiteral("{a}\\b") << 0 << QByteArray("\\{a\\}\\\\b");
+        QTest::newRow("ASCII as is")
+            << QStringLiteral("Hello, world!") << 0 << QByteArray("Hello, world!");
+        QTest::newRow("leading blanks survive the delimiter")
+            << QStringLiteral("  x") << 0 << QByteArray("  x");
+        QTest::newRow("braces and backslash")
+            << QStringLiteral("{a}\\b") << 0 << QByteArray("\\{a\\}\\\\b");
         QTest::newRow("tab") << QStringLiteral("a\tb") << 0 << QByteArray("a\\tab b");
-        QTest::newRow("line breaks are paragraphs") << QStringLiteral("a\r\nb\nc\n") << 0
-                                                     << QByteArray("a\\par\nb\\par\nc\\par\n");
-        QTest::newRow("Latin-1 letter with ANSI fallback") << QStringLiteral("caf\u00e9") << 0
-                                                           << QByteArray("caf\\u233\\'e9");
-        QTest::newRow("euro sign from the 0x80 row") << QStringLiteral("\u20ac5") << 0
-                                                     << QByteArray("\\u8364\\'805");
+        QTest::newRow("line breaks are paragraphs")
+            << QStringLiteral("a\r\nb\nc\n") << 0 << QByteArray("a\\par\nb\\par\nc\\par\n");
+        QTest::newRow("Latin-1 letter with ANSI fallback")
+            << QStringLiteral("caf\u00e9") << 0 << QByteArray("caf\\u233\\'e9");
+        QTest::newRow("euro sign from the 0x80 row")
+            << QStringLiteral("\u20ac5") << 0 << QByteArray("\\u8364\\'805");
         QTest::newRow("no ANSI form") << QStringLiteral("\u0434a") << 0 << QByteArray("\\u1076?a");
-        QTest::newRow("signed number above 32767") << QStringLiteral("\uFB01") << 0 << QByteArray("\\u-1279?");
-        QTest::newRow("beyond the BMP as two surrogates") << QStringLiteral("\U0001F600") << 0
-                                                           << QByteArray("\\u-10179?\\u-8704?");
-        QTest::newRow("other character set: no ANSI bytes") << QStringLiteral("\u00e9") << 204
-                                                            << QByteArray("\\u233?");
-        QTest::newRow("digit after \\u keeps its meaning") << QStringLiteral("\u00e91") << 0
-                                                           << QByteArray("\\u233\\'e91");
+        QTest::newRow("signed number above 32767")
+            << QStringLiteral("\uFB01") << 0 << QByteArray("\\u-1279?");
+        QTest::newRow("beyond the BMP as two surrogates")
+            << QStringLiteral("\U0001F600") << 0 << QByteArray("\\u-10179?\\u-8704?");
+        QTest::newRow("other character set: no ANSI bytes")
+            << QStringLiteral("\u00e9") << 204 << QByteArray("\\u233?");
+        QTest::newRow("digit after \\u keeps its meaning")
+            << QStringLiteral("\u00e91") << 0 << QByteArray("\\u233\\'e91");
     }
     void rtfTextEscaping()
     {

@@ -50,7 +50,8 @@ public:
         const QString output = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
                                QLatin1Char('.') + extension;
         if (!QFile::exists(output))
-            *error = QStringLiteral("soffice wrote nothing: ") + QString::fromLocal8Bit(process.readAll());
+            *error = QStringLiteral("soffice wrote nothing: ") +
+                     QString::fromLocal8Bit(process.readAll());
         return QFile::exists(output) ? output : QString();
     }
 
@@ -144,16 +145,19 @@ private:
                     family.remove(QLatin1Char('\''));
                     m_fontFaces.insert(attrs.value(QStringLiteral("style:name")), family);
                 } else if (name == QStringLiteral("style:default-style")) {
-                    inDefaultParagraph = attrs.value(QStringLiteral("style:family")) == QStringLiteral("paragraph");
+                    inDefaultParagraph =
+                        attrs.value(QStringLiteral("style:family")) == QStringLiteral("paragraph");
                 } else if (name == QStringLiteral("style:style")) {
                     currentStyle = attrs.value(QStringLiteral("style:name"));
-                    m_styles[currentStyle].parent = attrs.value(QStringLiteral("style:parent-style-name"));
+                    m_styles[currentStyle].parent =
+                        attrs.value(QStringLiteral("style:parent-style-name"));
                 } else if (name == QStringLiteral("style:text-properties")) {
                     if (inDefaultParagraph)
                         m_defaultParagraph = attrs;
                     else if (!currentStyle.isEmpty())
                         m_styles[currentStyle].text = attrs;
-                } else if (name == QStringLiteral("text:p") || name == QStringLiteral("text:span")) {
+                } else if (name == QStringLiteral("text:p") ||
+                           name == QStringLiteral("text:span")) {
                     textStyles.append(attrs.value(QStringLiteral("text:style-name")));
                 }
             } else if (xml.isEndElement()) {
@@ -161,7 +165,8 @@ private:
                     inDefaultParagraph = false;
                 else if (name == QStringLiteral("style:style"))
                     currentStyle.clear();
-                else if ((name == QStringLiteral("text:p") || name == QStringLiteral("text:span")) &&
+                else if ((name == QStringLiteral("text:p") ||
+                          name == QStringLiteral("text:span")) &&
                          !textStyles.isEmpty())
                     textStyles.removeLast();
             } else if (xml.isCharacters() && !textStyles.isEmpty()) {
@@ -191,11 +196,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("lines") << QStringLiteral("First line\nSecond line\n\nFourth line\n");
         QTest::newRow("no final line break") << QStringLiteral("One\nTwo");
-        QTest::newRow("characters RTF reserves") << QStringLiteral("{braces} and \\back\\slashes\\ and \ttabs\n");
-        QTest::newRow("beyond ASCII") << QStringLiteral(
-            "Caf\u00e9 cr\u00e8me \u20ac 5 \u2013 \u201cquoted\u201d\n"
-            "\u0414\u043e\u0431\u0440\u044b\u0439 \u0434\u0435\u043d\u044c, \u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1\n"
-            "\u65e5\u672c\u8a9e \U0001F600 \uFB01\n");
+        QTest::newRow("characters RTF reserves")
+            << QStringLiteral("{braces} and \\back\\slashes\\ and \ttabs\n");
+        QTest::newRow("beyond ASCII")
+            << QStringLiteral("Caf\u00e9 cr\u00e8me \u20ac 5 \u2013 \u201cquoted\u201d\n"
+                              "\u0414\u043e\u0431\u0440\u044b\u0439 \u0434\u0435\u043d\u044c, "
+                              "\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1\n"
+                              "\u65e5\u672c\u8a9e \U0001F600 \uFB01\n");
         QTest::newRow("blanks inside and at line starts") << QStringLiteral("a  b\n   indented\n");
     }
     void textComesBack()
@@ -224,13 +231,14 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("color");
         QTest::addColumn<QString>("points");
         QTest::addColumn<QString>("colorName");
-        QTest::newRow("serif 14.5 pt bold red") << QStringLiteral("DejaVu Serif") << 145 << true << false
-                                                << 0x0000FFu << QStringLiteral("14.5pt") << QStringLiteral("#ff0000");
+        QTest::newRow("serif 14.5 pt bold red")
+            << QStringLiteral("DejaVu Serif") << 145 << true << false << 0x0000FFu
+            << QStringLiteral("14.5pt") << QStringLiteral("#ff0000");
         QTest::newRow("sans 12 pt, not bold, italic, blue")
-            << QStringLiteral("DejaVu Sans") << 120 << false << true << 0xFF0000u << QStringLiteral("12pt")
-            << QStringLiteral("#0000ff");
-        QTest::newRow("mono 9 pt bold") << QStringLiteral("DejaVu Sans Mono") << 90 << true << false << 0u
-                                        << QStringLiteral("9pt") << QStringLiteral("#000000");
+            << QStringLiteral("DejaVu Sans") << 120 << false << true << 0xFF0000u
+            << QStringLiteral("12pt") << QStringLiteral("#0000ff");
+        QTest::newRow("mono 9 pt bold") << QStringLiteral("DejaVu Sans Mono") << 90 << true << false
+                                        << 0u << QStringLiteral("9pt") << QStringLiteral("#000000");
     }
     void characterFormatComesBack()
     {
@@ -252,7 +260,8 @@ private Q_SLOTS:
         const QString rtf = writeRtf(dir, needle + QLatin1Char('\n'), format);
         QVERIFY(!rtf.isEmpty());
         QString error;
-        const QString fodt = m_office.convert(rtf, QStringLiteral("fodt"), QStringLiteral("fodt"), &error);
+        const QString fodt =
+            m_office.convert(rtf, QStringLiteral("fodt"), QStringLiteral("fodt"), &error);
         QVERIFY2(!fodt.isEmpty(), qPrintable(error));
 
         const Properties props = FlatOdfStyles(fodt).propertiesAt(needle);

@@ -60,7 +60,9 @@ QString documentInvariantError(tw::DocumentList& list)
         if (tabs->widget(i) != entry.editor)
             return QStringLiteral("tab %1 shows another entry's editor").arg(i);
         if (tabs->tabText(i) != entry.title)
-            return QStringLiteral("tab %1 reads '%2', entry title '%3'").arg(i).arg(tabs->tabText(i), entry.title);
+            return QStringLiteral("tab %1 reads '%2', entry title '%3'")
+                .arg(i)
+                .arg(tabs->tabText(i), entry.title);
         if (tabs->tabIcon(i).isNull())
             return QStringLiteral("tab %1 has no icon").arg(i);
     }
@@ -68,11 +70,16 @@ QString documentInvariantError(tw::DocumentList& list)
     if (cur < 0 || cur >= n)
         return QStringLiteral("current document %1 of %2").arg(cur).arg(n);
     if (tabs->currentIndex() != cur)
-        return QStringLiteral("tab %1 selected, current document %2").arg(tabs->currentIndex()).arg(cur);
+        return QStringLiteral("tab %1 selected, current document %2")
+            .arg(tabs->currentIndex())
+            .arg(cur);
     for (int i = 0; i < n; ++i) {
         const bool visible = entries[static_cast<size_t>(i)].editor->isVisibleTo(tabs);
         if (visible != (i == cur))
-            return QStringLiteral("editor %1 visible: %2 (current %3)").arg(i).arg(visible).arg(cur);
+            return QStringLiteral("editor %1 visible: %2 (current %3)")
+                .arg(i)
+                .arg(visible)
+                .arg(cur);
     }
     return {};
 }

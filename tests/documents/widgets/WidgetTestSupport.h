@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <deque>
 #include <functional>
 

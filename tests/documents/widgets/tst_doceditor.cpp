@@ -15,7 +15,6 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <memory>
 
 using namespace tw;
@@ -92,7 +91,8 @@ private Q_SLOTS:
 
     void longLinesWrapWithoutHorizontalScrolling()
     {
-        m_editor->setPlainText(QStringLiteral("word ").repeated(200) + QStringLiteral("x").repeated(300));
+        m_editor->setPlainText(QStringLiteral("word ").repeated(200) +
+                               QStringLiteral("x").repeated(300));
         QCOMPARE(m_editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(m_editor->frameShape(), QFrame::NoFrame);
         QTRY_VERIFY(m_editor->document()->firstBlock().layout()->lineCount() > 10);
@@ -105,7 +105,8 @@ private Q_SLOTS:
         m_elsewhere->setFocus();
         QVERIFY(!m_editor->hasFocus());
         const QPalette pal = m_editor->palette();
-        QCOMPARE(pal.color(QPalette::Inactive, QPalette::Highlight), pal.color(QPalette::Active, QPalette::Highlight));
+        QCOMPARE(pal.color(QPalette::Inactive, QPalette::Highlight),
+                 pal.color(QPalette::Active, QPalette::Highlight));
         QCOMPARE(pal.color(QPalette::Inactive, QPalette::HighlightedText),
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     }
@@ -122,13 +123,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("backColor");
         QTest::addColumn<QColor>("text");
         QTest::addColumn<QColor>("base");
-        QTest::newRow("defaults") << QStringLiteral("Verdana") << -16 << 0 << 0 << 0 << 0 << 0 << 0xFFFFFF
-                                  << QColor(0, 0, 0) << QColor(255, 255, 255);
-        QTest::newRow("everything on, red on blue") << QStringLiteral("DejaVu Serif") << -24 << 1 << 1 << 1 << 1
-                                                    << 0x0000FF << 0xFF0000 << QColor(255, 0, 0) << QColor(0, 0, 255);
+        QTest::newRow("defaults") << QStringLiteral("Verdana") << -16 << 0 << 0 << 0 << 0 << 0
+                                  << 0xFFFFFF << QColor(0, 0, 0) << QColor(255, 255, 255);
+        QTest::newRow("everything on, red on blue")
+            << QStringLiteral("DejaVu Serif") << -24 << 1 << 1 << 1 << 1 << 0x0000FF << 0xFF0000
+            << QColor(255, 0, 0) << QColor(0, 0, 255);
         QTest::newRow("any non-zero is on; bytes in red-green-blue order")
-            << QStringLiteral("DejaVu Sans Mono") << -11 << 7 << 0 << 2 << 0 << 0x00332211 << 0x00C0B0A0
-            << QColor(0x11, 0x22, 0x33) << QColor(0xA0, 0xB0, 0xC0);
+            << QStringLiteral("DejaVu Sans Mono") << -11 << 7 << 0 << 2 << 0 << 0x00332211
+            << 0x00C0B0A0 << QColor(0x11, 0x22, 0x33) << QColor(0xA0, 0xB0, 0xC0);
     }
     void fontAndColoursComeFromTheSettings()
     {
@@ -176,9 +178,10 @@ private Q_SLOTS:
     {
         const auto menu = m_editor->CreateContextMenu();
         QCOMPARE(menuLayout(*menu),
-                 QStringLiteral("199 Undo|-|768 Cut|769 Copy|770 Paste|-|32799 Speak Entire Document|"
-                                "32800 Speak from Current Cursor|32801 Speak Selected Text|-|32809 Pause|"
-                                "32804 Stop|-|32802 Speak to File"));
+                 QStringLiteral(
+                     "199 Undo|-|768 Cut|769 Copy|770 Paste|-|32799 Speak Entire Document|"
+                     "32800 Speak from Current Cursor|32801 Speak Selected Text|-|32809 Pause|"
+                     "32804 Stop|-|32802 Speak to File"));
         for (const int id : {32799, 32809, 32804, 32802})
             QVERIFY2(!actionFor(*menu, id)->icon().isNull(), qPrintable(QString::number(id)));
     }
@@ -196,17 +199,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pauseText");
         const QList<int> speakItems{32799, 32800, 32801, 32802};
         QTest::newRow("fresh editor, empty clipboard")
-            << false << false << false << false << false << false << false << QList<int>{199, 768, 769, 770}
-            << QStringLiteral("Pause");
+            << false << false << false << false << false << false << false
+            << QList<int>{199, 768, 769, 770} << QStringLiteral("Pause");
         QTest::newRow("typed, selected, text on the clipboard")
-            << true << true << true << false << false << false << false << QList<int>{} << QStringLiteral("Pause");
+            << true << true << true << false << false << false << false << QList<int>{}
+            << QStringLiteral("Pause");
         QTest::newRow("being read: read-only with the spoken word selected")
             << true << true << true << true << true << false << false
             << (QList<int>{199, 768, 770} + speakItems) << QStringLiteral("Pause");
         QTest::newRow("paused") << true << false << true << true << true << true << false
-                                << (QList<int>{199, 768, 769, 770} + speakItems) << QStringLiteral("Resume");
-        QTest::newRow("speaking to a file") << true << true << true << false << false << false << true
-                                            << speakItems << QStringLiteral("Pause");
+                                << (QList<int>{199, 768, 769, 770} + speakItems)
+                                << QStringLiteral("Resume");
+        QTest::newRow("speaking to a file") << true << true << true << false << false << false
+                                            << true << speakItems << QStringLiteral("Pause");
     }
     void contextMenuStates()
     {
@@ -269,7 +274,8 @@ private Q_SLOTS:
         });
         picker.start(20);
         const QPoint pos = m_editor->viewport()->rect().center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, m_editor->viewport()->mapToGlobal(pos));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos,
+                                m_editor->viewport()->mapToGlobal(pos));
         QApplication::sendEvent(m_editor->viewport(), &event);
 
         QVERIFY(menuSeen);
@@ -292,12 +298,15 @@ private Q_SLOTS:
         const int ctrl = Qt::ControlModifier;
         const QString all = QStringLiteral("alpha beta"), beta = QStringLiteral("beta");
         QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << false << true << true << beta << all;
-        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl << false << true << true << beta << QStringLiteral("alpha ");
-        QTest::newRow("Ctrl+Insert copies too") << int(Qt::Key_Insert) << ctrl << false << true << true << beta << all;
-        QTest::newRow("Shift+Delete cuts too") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << false << true
-                                               << true << beta << QStringLiteral("alpha ");
-        QTest::newRow("Ctrl+C while read-only still copies") << int(Qt::Key_C) << ctrl << true << true << true << beta
-                                                             << all;
+        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl << false << true << true << beta
+                                << QStringLiteral("alpha ");
+        QTest::newRow("Ctrl+Insert copies too")
+            << int(Qt::Key_Insert) << ctrl << false << true << true << beta << all;
+        QTest::newRow("Shift+Delete cuts too")
+            << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << false << true << true << beta
+            << QStringLiteral("alpha ");
+        QTest::newRow("Ctrl+C while read-only still copies")
+            << int(Qt::Key_C) << ctrl << true << true << true << beta << all;
         QTest::newRow("Ctrl+C of nothing leaves no marker")
             << int(Qt::Key_C) << ctrl << false << false << false << kSentinel << all;
         QTest::newRow("Ctrl+X while read-only cuts nothing")
@@ -335,15 +344,20 @@ private Q_SLOTS:
         const QString all = QStringLiteral("alpha beta"), beta = QStringLiteral("beta");
         QTest::newRow("cut") << 768 << false << false << true << QStringLiteral("alpha ") << beta;
         QTest::newRow("copy") << 769 << false << false << true << all << beta;
-        QTest::newRow("paste") << 770 << false << false << false << (QStringLiteral("alpha ") + kSentinel) << kSentinel;
-        QTest::newRow("clear") << 771 << false << false << false << QStringLiteral("alpha ") << kSentinel;
-        QTest::newRow("paste keeps a standing marker") << 770 << false << true << true
-                                                       << (QStringLiteral("alpha ") + kSentinel) << kSentinel;
-        QTest::newRow("clear keeps a standing marker") << 771 << false << true << true << QStringLiteral("alpha ")
-                                                       << kSentinel;
-        QTest::newRow("read-only: cut does nothing") << 768 << true << false << false << all << kSentinel;
-        QTest::newRow("read-only: paste does nothing") << 770 << true << false << false << all << kSentinel;
-        QTest::newRow("read-only: clear does nothing") << 771 << true << false << false << all << kSentinel;
+        QTest::newRow("paste") << 770 << false << false << false
+                               << (QStringLiteral("alpha ") + kSentinel) << kSentinel;
+        QTest::newRow("clear") << 771 << false << false << false << QStringLiteral("alpha ")
+                               << kSentinel;
+        QTest::newRow("paste keeps a standing marker")
+            << 770 << false << true << true << (QStringLiteral("alpha ") + kSentinel) << kSentinel;
+        QTest::newRow("clear keeps a standing marker")
+            << 771 << false << true << true << QStringLiteral("alpha ") << kSentinel;
+        QTest::newRow("read-only: cut does nothing")
+            << 768 << true << false << false << all << kSentinel;
+        QTest::newRow("read-only: paste does nothing")
+            << 770 << true << false << false << all << kSentinel;
+        QTest::newRow("read-only: clear does nothing")
+            << 771 << true << false << false << all << kSentinel;
         QTest::newRow("read-only: copy works") << 769 << true << false << true << all << beta;
     }
     void editingCommands()

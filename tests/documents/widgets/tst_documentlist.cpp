@@ -1,5 +1,4 @@
 #include "WidgetTestSupport.h"
-
 #include "documents/widgets/CDocEditor.h"
 #include "documents/widgets/CDocTabCtrl.h"
 #include "documents/widgets/DocumentList.h"
@@ -14,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
-
 #include <memory>
 
 using namespace tw;
@@ -45,7 +43,10 @@ private:
             f.write(content);
         return path;
     }
-    CDocEditor* editorAt(int i) const { return m_list->entries().at(static_cast<size_t>(i)).editor; }
+    CDocEditor* editorAt(int i) const
+    {
+        return m_list->entries().at(static_cast<size_t>(i)).editor;
+    }
     QStringList titles() const
     {
         QStringList out;
@@ -149,7 +150,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::newRow("spaces") << QStringLiteral("   Hello") << QStringLiteral("Hello");
         QTest::newRow("blank lines, tabs, CR, VT, FF")
-            << QStringLiteral("\n\r\n\t\v\f  Text\n  indented") << QStringLiteral("Text\n  indented");
+            << QStringLiteral("\n\r\n\t\v\f  Text\n  indented")
+            << QStringLiteral("Text\n  indented");
         QTest::newRow("trailing blanks stay") << QStringLiteral("x  \n") << QStringLiteral("x  \n");
         QTest::newRow("nothing but blanks") << QStringLiteral(" \n\t ") << QString();
     }
@@ -177,14 +179,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tips");
         QTest::addColumn<QStringList>("icons");
         QTest::addColumn<QStringList>("texts");
-        const QString a = QStringLiteral("a.txt"), c = QStringLiteral("c.txt"), u = QStringLiteral("Untitled");
+        const QString a = QStringLiteral("a.txt"), c = QStringLiteral("c.txt"),
+                      u = QStringLiteral("Untitled");
         const QString tp = QStringLiteral("text-plain"), gen = QStringLiteral("generic");
         QTest::newRow("last of three: the one before becomes current")
-            << 2 << 1 << QStringList{a, u} << QStringList{QStringLiteral("A"), u} << QStringList{tp, gen}
+            << 2 << 1 << QStringList{a, u} << QStringList{QStringLiteral("A"), u}
+            << QStringList{tp, gen}
             << QStringList{QStringLiteral("text a"), QStringLiteral("text b")};
         QTest::newRow("middle: the next one moves into its place")
             << 1 << 1 << QStringList{a, c} << QStringList{QStringLiteral("A"), QStringLiteral("C")}
-            << QStringList{tp, tp} << QStringList{QStringLiteral("text a"), QStringLiteral("text c")};
+            << QStringList{tp, tp}
+            << QStringList{QStringLiteral("text a"), QStringLiteral("text c")};
         QTest::newRow("first") << 0 << 0 << QStringList{u, c} << QStringList{u, QStringLiteral("C")}
                                << QStringList{gen, tp}
                                << QStringList{QStringLiteral("text b"), QStringLiteral("text c")};
@@ -286,7 +291,8 @@ private Q_SLOTS:
     {
         m_list->AddDocument(file(QStringLiteral("read.txt")), QStringLiteral("being read"), true);
         m_status.speaking = true;
-        m_list->AddDocument(QStringLiteral("Untitled"), QStringLiteral("from the clipboard"), false);
+        m_list->AddDocument(QStringLiteral("Untitled"), QStringLiteral("from the clipboard"),
+                            false);
         CHECK_INVARIANTS(*m_list);
         QCOMPARE(m_list->tabCount(), 2);
         QCOMPARE(m_list->currentDocument(), 0);
@@ -340,15 +346,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("stored"); // one per tab, empty: none stored
         QTest::addColumn<int>("removed");
-        QTest::addColumn<QStringList>("after");  // GetTabTip of the remaining tabs
-        QTest::newRow("middle") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")} << 1
-                                << QStringList{QStringLiteral("a"), QStringLiteral("c")};
-        QTest::newRow("first") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")} << 0
-                               << QStringList{QStringLiteral("b"), QStringLiteral("c")};
+        QTest::addColumn<QStringList>("after"); // GetTabTip of the remaining tabs
+        QTest::newRow("middle") << QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                               QStringLiteral("c")}
+                                << 1 << QStringList{QStringLiteral("a"), QStringLiteral("c")};
+        QTest::newRow("first") << QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                              QStringLiteral("c")}
+                               << 0 << QStringList{QStringLiteral("b"), QStringLiteral("c")};
         QTest::newRow("last") << QStringList{QStringLiteral("a"), QStringLiteral("b")} << 1
                               << QStringList{QStringLiteral("a")};
         QTest::newRow("a gap moves down as a gap")
-            << QStringList{QStringLiteral("a"), QStringLiteral("b"), QString(), QStringLiteral("d")} << 1
+            << QStringList{QStringLiteral("a"), QStringLiteral("b"), QString(), QStringLiteral("d")}
+            << 1
             << QStringList{QStringLiteral("a"), QStringLiteral("Untitled"), QStringLiteral("d")};
     }
     void removeTabTipMovesLaterTipsDown()

@@ -1,6 +1,5 @@
 #include "UnwritableFolder.h"
 #include "WidgetTestSupport.h"
-
 #include "documents/widgets/CDocEditor.h"
 #include "documents/widgets/DocumentList.h"
 #include "documents/widgets/SaveAs.h"
@@ -13,7 +12,6 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -105,9 +103,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("saved");
         QTest::newRow("text name as text") << "/d/notes.txt" << false << "/d/notes.txt";
         QTest::newRow("upper-case extension kept") << "/d/notes.TXT" << false << "/d/notes.TXT";
-        QTest::newRow("default txt replaced for rich text") << "/d/notes.txt" << true << "/d/notes.rtf";
+        QTest::newRow("default txt replaced for rich text")
+            << "/d/notes.txt" << true << "/d/notes.rtf";
         QTest::newRow("rtf name as rich text") << "/d/notes.RTF" << true << "/d/notes.RTF";
-        QTest::newRow("other extension kept, type appended") << "/d/report.v2" << false << "/d/report.v2.txt";
+        QTest::newRow("other extension kept, type appended")
+            << "/d/report.v2" << false << "/d/report.v2.txt";
         QTest::newRow("rtf name saved as text") << "/d/notes.rtf" << false << "/d/notes.rtf.txt";
         QTest::newRow("dot in the folder only") << "/d.x/notes" << true << "/d.x/notes.rtf";
     }
@@ -116,12 +116,14 @@ private Q_SLOTS:
         QFETCH(QString, chosen);
         QFETCH(bool, rich);
         QFETCH(QString, saved);
-        QCOMPARE(JoinTypeExtension(chosen, rich ? SaveFormat::RichText : SaveFormat::PlainText), saved);
+        QCOMPARE(JoinTypeExtension(chosen, rich ? SaveFormat::RichText : SaveFormat::PlainText),
+                 saved);
     }
 
     void dialogOffersBothTypesAndTheTitle()
     {
-        m_list->AddDocument(QStringLiteral("/somewhere/letter.txt"), QStringLiteral("second"), false);
+        m_list->AddDocument(QStringLiteral("/somewhere/letter.txt"), QStringLiteral("second"),
+                            false);
         QStringList filters;
         QString suffix;
         QStringList selected;
@@ -137,7 +139,8 @@ private Q_SLOTS:
         });
         QVERIFY(!save(driver));
         QVERIFY(driver.allDone());
-        QCOMPARE(filters, (QStringList{QStringLiteral("Text Files (*.txt)"), QStringLiteral("Rich Text Files (*.RTF)")}));
+        QCOMPARE(filters, (QStringList{QStringLiteral("Text Files (*.txt)"),
+                                       QStringLiteral("Rich Text Files (*.RTF)")}));
         QCOMPARE(suffix, QStringLiteral("txt"));
         QVERIFY(!asksItself);
         QCOMPARE(selected.size(), 1);
@@ -146,13 +149,15 @@ private Q_SLOTS:
 
     void plainTextReadsBackTheSame()
     {
-        const QString text = QStringLiteral("First line\n\tSecond \u2014 \u00fc \u20ac \U0001F600\n\nlast");
+        const QString text =
+            QStringLiteral("First line\n\tSecond \u2014 \u00fc \u20ac \U0001F600\n\nlast");
         m_list->AddDocument(QStringLiteral("Untitled"), text, false);
         ModalDriver driver;
         driver.expect(kDialog, chooseFile(path(QStringLiteral("doc")), 0));
         QVERIFY(save(driver));
         QCOMPARE(QString::fromUtf8(readAll(path(QStringLiteral("doc.txt")))), text);
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.txt")});
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("doc.txt")});
         // The document keeps its title.
         QCOMPARE(m_list->FindCurrentDocument()->title, QStringLiteral("Untitled"));
     }
@@ -176,7 +181,8 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.expect(kDialog, chooseFile(path(typed), 1));
         QVERIFY(save(driver));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.rtf")});
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("doc.rtf")});
         const QByteArray rtf = readAll(path(QStringLiteral("doc.rtf")));
         QVERIFY(rtf.startsWith("{\\rtf1"));
         QVERIFY(rtf.contains("\\fcharset0 DejaVu Serif;"));
@@ -200,7 +206,8 @@ private Q_SLOTS:
         QFETCH(int, filter);
         QFETCH(int, answer);
         QFETCH(bool, written);
-        const QString target = path(filter == 0 ? QStringLiteral("old.txt") : QStringLiteral("old.rtf"));
+        const QString target =
+            path(filter == 0 ? QStringLiteral("old.txt") : QStringLiteral("old.rtf"));
         writeOld(target);
         QString question;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -227,7 +234,8 @@ private Q_SLOTS:
     {
         QFETCH(int, filter);
         UnwritableFolder folder;
-        const QString target = filter == 0 ? folder.oldFile() : folder.path() + QStringLiteral("/old.rtf");
+        const QString target =
+            filter == 0 ? folder.oldFile() : folder.path() + QStringLiteral("/old.rtf");
         if (filter == 1)
             QVERIFY(QFile::copy(folder.oldFile(), target));
         const QByteArray before = readAll(target);
@@ -242,7 +250,8 @@ private Q_SLOTS:
         QVERIFY(!written);
         QVERIFY(driver.allDone());
         QVERIFY2(message.contains(target), qPrintable(message));
-        QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EACCES))), qPrintable(message));
+        QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EACCES))),
+                 qPrintable(message));
         QCOMPARE(readAll(target), before);
     }
 
