@@ -2,11 +2,17 @@
 
 #include "export/mp3/Mp3Encoder.h"
 #include "platform/settings/Profile.h"
+#include "platform/wav/WavFormats.h"
+#include "platform/wav/WavWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 using namespace tw::mp3;
 using tw::output::Mp3Settings;
@@ -348,6 +354,41 @@ private Q_SLOTS:
             QVERIFY(!result.detail.isEmpty());
         if (mp3Path.startsWith(m_dir.path()))
             QFile::remove(mp3Path);
+    }
+
+    // What the voices write goes through the platform's WAV writer: every one
+    // of its 36 formats must encode at its own rate and channels.
+    void filesOfTheWavWriter_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int index = 0; index < tw::kWavFormatCount; ++index)
+            QTest::newRow(qPrintable(tw::WavFormatName(index))) << index;
+    }
+    void filesOfTheWavWriter()
+    {
+        QFETCH(int, index);
+        const tw::PcmFormat format = tw::WavFormatAt(index);
+        const QString wav = path(QStringLiteral("writer.wav"));
+        // 0.5 s of the voice's own output, an odd frame count on purpose.
+        std::vector<qint16> voice(11025 + 1);
+        for (size_t i = 0; i < voice.size(); ++i)
+            voice[i] = qint16(12000 * std::sin(2 * std::numbers::pi * 440.0 * double(i) / 22050));
+        tw::WavWriter writer;
+        QCOMPARE(writer.open(wav, format), int(tw::kWavOk));
+        QCOMPARE(writer.write(voice.data(), qint64(voice.size())), int(tw::kWavOk));
+        QCOMPARE(writer.finish(), int(tw::kWavOk));
+
+        Mp3Job job;
+        job.wavPath = wav;
+        job.settings = mp3(0, 64, format.channels == 2);
+        const Mp3Result result = EncodeMp3(job);
+        QVERIFY2(result.succeeded(), qPrintable(result.message));
+        const testwav::Probe probe = testwav::probe(result.mp3Path);
+        QVERIFY2(probe.ok, qPrintable(probe.error));
+        QCOMPARE(probe.sampleRate, format.sampleRate);
+        QCOMPARE(probe.channels, format.channels);
+        QVERIFY2(qAbs(probe.duration - 0.5) < 0.25, qPrintable(QString::number(probe.duration)));
+        QCOMPARE(testwav::decodeErrors(result.mp3Path), QString());
     }
 
     void existingMp3IsReplaced()

@@ -3,6 +3,7 @@
 #include "export/settings/OutputRules.h"
 #include "export/settings/OutputSettings.h"
 #include "platform/settings/Profile.h"
+#include "platform/wav/WavFormats.h"
 
 #include <QFile>
 #include <QTest>
@@ -91,6 +92,18 @@ private Q_SLOTS:
         QCOMPARE(wavQualityIndexOf(WavFormat{22050, 24, 1}), -1);
         QCOMPARE(wavQualityFormat(-1), kVoiceOwnWavFormat);
         QCOMPARE(wavQualityFormat(36), kVoiceOwnWavFormat);
+    }
+
+    // The list the dialog shows and the formats the WAV writer renders are
+    // two tables: a stored index must mean the same format in both.
+    void qualityListMatchesTheWavWriter()
+    {
+        for (int index = 0; index < kWavQualityCount; ++index) {
+            const tw::PcmFormat writer = tw::WavFormatAt(index);
+            QCOMPARE(wavQualityNames().at(index), tw::WavFormatName(index));
+            QCOMPARE(wavQualityFormat(index),
+                     (WavFormat{writer.sampleRate, writer.bitsPerSample, writer.channels}));
+        }
     }
 
     void enabledListsAndExtension_data()
