@@ -251,6 +251,12 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
             if (at < 0)
                 at = cursor;
             cursor = at + static_cast<qsizetype>(std::strlen(token));
+            // The word starts at its opening punctuation, so a quoted or
+            // bracketed word is highlighted whole.
+            const QByteArray before(ts->prepunctuation);
+            if (!before.isEmpty() && at >= before.size()
+                && input.mid(at - before.size(), before.size()) == before)
+                at -= before.size();
             source = mapped.toSource(at);
         }
         const bool tagDue = nextTag < tags.size() && (emptyToken || tags[nextTag].offset <= source);

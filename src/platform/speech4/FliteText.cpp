@@ -59,12 +59,18 @@ QByteArray asciiFold(char32_t c)
     const QString decomposed =
         QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
     QByteArray ascii;
+    bool marksOnly = true;
     for (QChar d : decomposed) {
+        const bool mark = d.category() == QChar::Mark_NonSpacing;
+        marksOnly = marksOnly && mark;
         if (d.unicode() < 0x80)
             ascii.append(static_cast<char>(d.unicode()));
-        else if (d.category() != QChar::Mark_NonSpacing)
+        else if (!mark)
             return QString::fromUcs4(&c, 1).toUtf8();
     }
+    // A combining accent after its letter adds nothing Flite could say.
+    if (marksOnly)
+        return QByteArray();
     return ascii.isEmpty() ? QString::fromUcs4(&c, 1).toUtf8() : ascii;
 }
 
