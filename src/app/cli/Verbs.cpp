@@ -3,9 +3,11 @@
 namespace tw::cli {
 
 // Each verb's entry point, defined in its own file (VerbImport.cpp, ...).
+int RunImportVerb(const QStringList& args);
 
 namespace {
 const Verb kVerbs[] = {
+    {"import", "import [--json] FILE...  print the documents that Open would add", RunImportVerb},
     {nullptr, nullptr, nullptr},
 };
 } // namespace

@@ -1,0 +1,104 @@
+#include "app/cli/CliOutput.h"
+#include "app/cli/Verbs.h"
+#include "documents/import/DocumentImporter.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tw::cli {
+
+namespace {
+
+const QString kImportUsage = QStringLiteral("Usage: tellwick import [--json] FILE...\n");
+
+struct ImportArguments
+{
+    bool json = false;
+    QStringList files;
+    QString error; // a usage error when not empty
+};
+
+ImportArguments ParseImportArguments(const QStringList& args)
+{
+    ImportArguments parsed;
+    bool optionsEnded = false;
+    for (const QString& arg : args) {
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == QLatin1String("--json")) {
+            parsed.json = true;
+        } else if (!optionsEnded && arg.startsWith(u'-') && arg.size() > 1) {
+            parsed.error = QStringLiteral("tellwick import: unknown option '%1'\n").arg(arg);
+            return parsed;
+        } else {
+            parsed.files.append(arg);
+        }
+    }
+    if (parsed.files.isEmpty())
+        parsed.error = QStringLiteral("tellwick import: no file given\n");
+    return parsed;
+}
+
+void PrintPlain(const ImportedDocument& document)
+{
+    QString block = document.text;
+    if (!block.isEmpty() && !block.endsWith(u'\n'))
+        block += u'\n';
+    block += QStringLiteral("\f\n");
+    printOut(block);
+}
+
+QString JsonString(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.sliced(1, array.size() - 2)); // without [ ]
+}
+
+// Written by hand so the keys keep the documented order.
+QString ToJson(const ImportedDocument& document)
+{
+    return QStringLiteral("{\"path\": %1, \"title\": %2, \"text\": %3}")
+        .arg(JsonString(document.path), JsonString(document.title), JsonString(document.text));
+}
+
+} // namespace
+
+// Prints the documents the Open command would add for each file, in order.
+int RunImportVerb(const QStringList& args)
+{
+    const ImportArguments parsed = ParseImportArguments(args);
+    if (!parsed.error.isEmpty()) {
+        printErr(parsed.error + kImportUsage);
+        return ExitUsage;
+    }
+
+    int status = ExitOk;
+    QStringList objects;
+    for (const QString& file : parsed.files) {
+        const ImportResult result = ImportDocumentFile(file);
+        for (const ImportedDocument& document : result.documents) {
+            if (parsed.json)
+                objects.append(ToJson(document));
+            else
+                PrintPlain(document);
+        }
+        if (result.format == DocumentFormat::None) {
+            printErr(QStringLiteral("tellwick: \"%1\" was not imported: only .txt, .rtf, .doc, .htm, "
+                                    ".html, .eml and .pdf files are read.\n")
+                         .arg(QDir::toNativeSeparators(file)));
+            status = ExitFailure;
+        } else if (!result.ok) {
+            printErr(QStringLiteral("tellwick: %1\n").arg(result.message));
+            status = ExitFailure;
+        }
+    }
+    if (parsed.json) {
+        printOut(objects.isEmpty() ? QStringLiteral("[]\n")
+                                   : QStringLiteral("[\n  ") + objects.join(QStringLiteral(",\n  ")) +
+                                         QStringLiteral("\n]\n"));
+    }
+    return status;
+}
+
+} // namespace tw::cli
