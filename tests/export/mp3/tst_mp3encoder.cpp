@@ -82,6 +82,9 @@ private Q_SLOTS:
             << 22050 << 16 << 1 << 16000 << 32 << false << false << 16000;
         QTest::newRow("Freq equal to the WAV's rate keeps it")
             << 22050 << 16 << 1 << 22050 << 32 << false << false << 22050;
+        // Left to itself LAME would halve 44 100 Hz at 32 kbit/s.
+        QTest::newRow("Freq equal to the WAV's rate at a low bit rate")
+            << 44100 << 16 << 1 << 44100 << 32 << false << false << 44100;
         QTest::newRow("Freq 0 keeps the WAV's rate")
             << 16000 << 16 << 1 << 0 << 48 << false << false << 16000;
         QTest::newRow("8-bit mono") << 8000 << 8 << 1 << 8000 << 16 << false << false << 8000;
