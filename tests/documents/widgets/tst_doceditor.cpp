@@ -1,4 +1,5 @@
 #include "documents/widgets/CDocEditor.h"
+#include "documents/widgets/DocumentIcons.h"
 #include "documents/widgets/EditorCommands.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
@@ -83,8 +84,9 @@ private Q_SLOTS:
     }
     void cleanup() { m_window.reset(); }
 
-    void createdHidden()
+    void createdHiddenWithOurIconsLoadable()
     {
+        QVERIFY(!GenericDocumentIcon().pixmap(16, 16).isNull());
         const CDocEditor editor(nullptr);
         QVERIFY(editor.isHidden());
     }
@@ -109,6 +111,17 @@ private Q_SLOTS:
                  pal.color(QPalette::Active, QPalette::Highlight));
         QCOMPARE(pal.color(QPalette::Inactive, QPalette::HighlightedText),
                  pal.color(QPalette::Active, QPalette::HighlightedText));
+
+        // And it is painted: the selected word shows in the highlight colour.
+        selectBeta();
+        const QImage shot = m_editor->viewport()->grab().toImage();
+        const QRgb highlight = pal.color(QPalette::Active, QPalette::Highlight).rgb();
+        int highlighted = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                highlighted += shot.pixel(x, y) == highlight ? 1 : 0;
+        }
+        QVERIFY2(highlighted > 20, qPrintable(QString::number(highlighted)));
     }
 
     void fontAndColoursComeFromTheSettings_data()
@@ -183,7 +196,8 @@ private Q_SLOTS:
                      "32800 Speak from Current Cursor|32801 Speak Selected Text|-|32809 Pause|"
                      "32804 Stop|-|32802 Speak to File"));
         for (const int id : {32799, 32809, 32804, 32802})
-            QVERIFY2(!actionFor(*menu, id)->icon().isNull(), qPrintable(QString::number(id)));
+            QVERIFY2(!actionFor(*menu, id)->icon().pixmap(16, 16).isNull(),
+                     qPrintable(QString::number(id)));
     }
 
     void contextMenuStates_data()
