@@ -4,10 +4,15 @@ namespace tw::cli {
 
 // Each verb's entry point, defined in its own file (VerbImport.cpp, ...).
 int RunImportVerb(const QStringList& args);
+int RunVoicesVerb(const QStringList& args);
+int RunSpeakVerb(const QStringList& args);
 
 namespace {
 const Verb kVerbs[] = {
     {"import", "import [--json] FILE...  print the documents that Open would add", RunImportVerb},
+    {"voices", "voices                   list the voices, one label per line", RunVoicesVerb},
+    {"speak", "speak [--voice LABEL] [--rate N] [--volume N] [--events] [FILE|-]  read aloud",
+     RunSpeakVerb},
     {nullptr, nullptr, nullptr},
 };
 } // namespace
