@@ -20,16 +20,14 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 extern char** environ;
@@ -182,8 +180,9 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--work") == 0)
             workDir = QString::fromLocal8Bit(argv[i + 1]);
     }
-    QTemporaryDir temporary(workDir.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench-mp3-XXXXXX")
-                                              : workDir + QStringLiteral("/bench-mp3-XXXXXX"));
+    QTemporaryDir temporary(workDir.isEmpty()
+                                ? QDir::tempPath() + QStringLiteral("/bench-mp3-XXXXXX")
+                                : workDir + QStringLiteral("/bench-mp3-XXXXXX"));
     if (!temporary.isValid())
         return 1;
     const QString dir = temporary.path();
@@ -199,8 +198,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const double wavMb = double(QFileInfo(mono).size()) / 1e6;
-    std::printf("WAV: %d KB of text -> %.1f MB, 22050 Hz 16-bit mono (%.0f s of speech)\n",
-                textKb, wavMb, wavMb * 1e6 / 44100.0);
+    std::printf("WAV: %d KB of text -> %.1f MB, 22050 Hz 16-bit mono (%.0f s of speech)\n", textKb,
+                wavMb, wavMb * 1e6 / 44100.0);
     std::printf("%-28s %10s %10s %10s %10s %10s %10s %8s %8s\n", "setting", "ours s", "lame s",
                 "ours MB/s", "lame MB/s", "ours KB", "lame KB", "time", "memory");
 
@@ -223,10 +222,11 @@ int main(int argc, char** argv)
             // lame cannot turn mono into two channels: it gets the same speech
             // as a stereo WAV, made beforehand. Its ReplayGain analysis is
             // not part of the encoding and is left out.
-            const Run peer = runChild({"lame", "-S", "--noreplaygain", "-q", "2", "-m", setting.stereo ? "s" : "m",
-                                       "-b", std::to_string(setting.bitrate), "--resample",
-                                       setting.frequency == 44100 ? "44.1" : "16",
-                                       local(setting.stereo ? stereo : mono), local(theirs)});
+            const Run peer =
+                runChild({"lame", "-S", "--noreplaygain", "-q", "2", "-m",
+                          setting.stereo ? "s" : "m", "-b", std::to_string(setting.bitrate),
+                          "--resample", setting.frequency == 44100 ? "44.1" : "16",
+                          local(setting.stereo ? stereo : mono), local(theirs)});
             allOk &= run.ok && peer.ok;
             if (run.seconds < best.seconds)
                 best = run;
@@ -234,9 +234,9 @@ int main(int argc, char** argv)
                 bestPeer = peer;
         }
         std::printf("%-28s %10.2f %10.2f %10.1f %10.1f %10ld %10ld %8.2f %8.2f\n", setting.name,
-                    best.seconds, bestPeer.seconds, wavMb / best.seconds,
-                    wavMb / bestPeer.seconds, best.peakKb, bestPeer.peakKb,
-                    best.seconds / bestPeer.seconds, double(best.peakKb) / double(bestPeer.peakKb));
+                    best.seconds, bestPeer.seconds, wavMb / best.seconds, wavMb / bestPeer.seconds,
+                    best.peakKb, bestPeer.peakKb, best.seconds / bestPeer.seconds,
+                    double(best.peakKb) / double(bestPeer.peakKb));
         std::printf("  ffprobe ours: %s   lame: %s\n", qPrintable(probeLine(ours)),
                     qPrintable(probeLine(theirs)));
     }

@@ -2,9 +2,7 @@
 
 #include <QFile>
 #include <QHash>
-
 #include <dlfcn.h>
-
 #include <memory>
 #include <mutex>
 
@@ -12,8 +10,7 @@ namespace tw::mp3 {
 
 namespace {
 
-template <typename Pointer>
-bool resolve(void* handle, const char* name, Pointer* target)
+template <typename Pointer> bool resolve(void* handle, const char* name, Pointer* target)
 {
     *target = reinterpret_cast<Pointer>(dlsym(handle, name));
     return *target != nullptr;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <lame/lame.h>
 
 // libmp3lame reached through dlopen: a machine without it still runs the

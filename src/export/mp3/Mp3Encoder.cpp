@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -28,8 +27,8 @@ Mp3Result failure(Mp3Status status, QString message, const QString& mp3Path, QSt
 QString errorNumber(int lameResult)
 {
     // LAME reports failures as small negative numbers; shown unsigned.
-    return QString::number(static_cast<qulonglong>(lameResult < 0 ? -qlonglong(lameResult)
-                                                                  : qlonglong(lameResult)));
+    return QString::number(
+        static_cast<qulonglong>(lameResult < 0 ? -qlonglong(lameResult) : qlonglong(lameResult)));
 }
 
 QString systemReason()
@@ -53,7 +52,8 @@ QString unreadableReason(WavHeaderCheck check)
 
 bool isMpegRate(int hertz)
 {
-    constexpr std::array<int, 9> rates{8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+    constexpr std::array<int, 9> rates{8000,  11025, 12000, 16000, 22050,
+                                       24000, 32000, 44100, 48000};
     return std::find(rates.begin(), rates.end(), hertz) != rates.end();
 }
 
@@ -112,8 +112,7 @@ struct LameCloser
 };
 using LamePtr = std::unique_ptr<lame_global_flags, LameCloser>;
 
-template <typename T>
-std::unique_ptr<T[]> allocate(qsizetype count)
+template <typename T> std::unique_ptr<T[]> allocate(qsizetype count)
 {
     return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(count)]);
 }
@@ -183,11 +182,10 @@ private:
     {
         const qsizetype samples = convertChunk(m_conversion, m_read.get(), items, m_pcm.get());
         const int frames = int(samples / (m_stereo ? 2 : 1));
-        const int bytes =
-            m_stereo ? m_lame.encodeBufferInterleaved(m_gfp, m_pcm.get(), frames, m_out.get(),
-                                                      m_mp3Size)
-                     : m_lame.encodeBuffer(m_gfp, m_pcm.get(), m_pcm.get(), frames, m_out.get(),
-                                           m_mp3Size);
+        const int bytes = m_stereo ? m_lame.encodeBufferInterleaved(m_gfp, m_pcm.get(), frames,
+                                                                    m_out.get(), m_mp3Size)
+                                   : m_lame.encodeBuffer(m_gfp, m_pcm.get(), m_pcm.get(), frames,
+                                                         m_out.get(), m_mp3Size);
         if (bytes < 0)
             return fail(Mp3Status::EncodeFailed,
                         QStringLiteral("beEncodeChunk() failed (%1)").arg(errorNumber(bytes)));
@@ -225,8 +223,7 @@ private:
         m_lame.writeTags(m_gfp, m_mp3);
         if (std::fflush(m_mp3) != 0 || std::ferror(m_mp3))
             return writeError();
-        return Mp3Result{stopped ? Mp3Status::Stopped : Mp3Status::Encoded, {}, {},
-                         m_job.mp3Path};
+        return Mp3Result{stopped ? Mp3Status::Stopped : Mp3Status::Encoded, {}, {}, m_job.mp3Path};
     }
 
     const LameApi& m_lame;
@@ -305,8 +302,9 @@ Mp3Result EncodeMp3(const Mp3Job& request)
 
     QFile wav(job.wavPath);
     if (!wav.open(QIODevice::ReadOnly))
-        return failure(Mp3Status::WavOpenFailed, QStringLiteral("Error opening %1").arg(job.wavPath),
-                       job.mp3Path, wav.errorString());
+        return failure(Mp3Status::WavOpenFailed,
+                       QStringLiteral("Error opening %1").arg(job.wavPath), job.mp3Path,
+                       wav.errorString());
 
     // A header that is not the canonical form would be encoded as noise or
     // with the wrong speed: refuse it before anything is written.

@@ -36,10 +36,7 @@ struct Mp3Result
     QString mp3Path;
 
     // The MP3 was written and the WAV removed (also after Stop).
-    bool succeeded() const
-    {
-        return status == Mp3Status::Encoded || status == Mp3Status::Stopped;
-    }
+    bool succeeded() const { return status == Mp3Status::Encoded || status == Mp3Status::Stopped; }
 };
 
 struct Mp3Job

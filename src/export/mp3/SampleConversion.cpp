@@ -76,7 +76,8 @@ qsizetype convertChunk(Conversion conversion, const char* bytes, qsizetype items
         break;
     case Conversion::Stereo8ToMono:
         for (qsizetype i = 0; i < count; ++i) {
-            const int sum = static_cast<quint8>(bytes[2 * i]) + static_cast<quint8>(bytes[2 * i + 1]);
+            const int sum =
+                static_cast<quint8>(bytes[2 * i]) + static_cast<quint8>(bytes[2 * i + 1]);
             out[i] = static_cast<qint16>((sum - 256) * 128);
         }
         break;

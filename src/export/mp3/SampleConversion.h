@@ -9,13 +9,13 @@
 namespace tw::mp3 {
 
 enum class Conversion {
-    None,           // 16-bit data whose channels already match
-    Stereo16ToMono, // frame (L, R) -> (L + R) >> 1
-    Mono16ToStereo, // s -> (s, s)
-    Mono8ToMono,    // b -> (b - 128) * 256
-    Stereo8ToMono,  // (b1, b2) -> (b1 + b2 - 256) * 128
+    None,            // 16-bit data whose channels already match
+    Stereo16ToMono,  // frame (L, R) -> (L + R) >> 1
+    Mono16ToStereo,  // s -> (s, s)
+    Mono8ToMono,     // b -> (b - 128) * 256
+    Stereo8ToMono,   // (b1, b2) -> (b1 + b2 - 256) * 128
     Stereo8ToStereo, // b -> (b - 128) * 256
-    Mono8ToStereo,  // b -> s = (b - 128) * 256, then (s, s)
+    Mono8ToStereo,   // b -> s = (b - 128) * 256, then (s, s)
 };
 
 Conversion conversionFor(int wavChannels, int wavBits, bool stereoOut);

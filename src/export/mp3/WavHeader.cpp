@@ -1,7 +1,6 @@
 #include "export/mp3/WavHeader.h"
 
 #include <QtEndian>
-
 #include <cstring>
 
 namespace tw::mp3 {

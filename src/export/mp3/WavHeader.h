@@ -12,9 +12,9 @@ inline constexpr int kWavHeaderSize = 44;
 
 enum class WavHeaderCheck {
     Canonical,
-    Truncated,     // shorter than the header
-    NotCanonical,  // other chunk layout, or not PCM
-    Unsupported,   // canonical, but not 8/16-bit mono/stereo at a usable rate
+    Truncated,    // shorter than the header
+    NotCanonical, // other chunk layout, or not PCM
+    Unsupported,  // canonical, but not 8/16-bit mono/stereo at a usable rate
 };
 
 struct WavHeader

@@ -65,9 +65,9 @@ OutputChoices loadOutputChoices(const Profile& profile, const std::optional<WavF
     choices.format = positionOrDefault(readInt(profile, keys::output::Format),
                                        static_cast<int>(formatNames().size()), 0);
     choices.wavQuality = wavQualityChoice(profile, voiceFormat);
-    choices.speed = positionOrDefault(readInt(profile, keys::output::Speed),
-                                      static_cast<int>(writeSpeedNames().size()),
-                                      kDefaultWriteSpeed);
+    choices.speed =
+        positionOrDefault(readInt(profile, keys::output::Speed),
+                          static_cast<int>(writeSpeedNames().size()), kDefaultWriteSpeed);
 
     const int freq = readInt(profile, keys::output::Freq);
     const int freqPosition = freq == kMissing ? -1 : frequencyPositionOf(freq);

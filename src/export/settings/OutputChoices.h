@@ -3,7 +3,6 @@
 #include "export/settings/OutputLists.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace tw {

@@ -28,7 +28,7 @@ inline constexpr int kWavQualityCount = 36;
 inline constexpr int kVoiceOwnWavQuality = 18;
 inline constexpr WavFormat kVoiceOwnWavFormat{22050, 16, 1};
 
-inline constexpr int kDefaultWriteSpeed = 7;      // "128X"
+inline constexpr int kDefaultWriteSpeed = 7;        // "128X"
 inline constexpr int kDefaultFrequencyPosition = 4; // "16000"
 inline constexpr int kDefaultBitratePosition = 13;  // "32"
 
@@ -42,7 +42,7 @@ QStringList channelNames();
 // Index i is 4 × rate position + 2 × (16-bit) + stereo; "11kHz", "22kHz" and
 // "44kHz" stand for 11 025, 22 050 and 44 100 Hz.
 bool isWavQualityIndex(int index);
-WavFormat wavQualityFormat(int index); // kVoiceOwnWavFormat outside 0..35
+WavFormat wavQualityFormat(int index);          // kVoiceOwnWavFormat outside 0..35
 int wavQualityIndexOf(const WavFormat& format); // -1 when not listed
 
 } // namespace tw::output

@@ -11,8 +11,8 @@ OutputSettings readOutputSettings(const Profile& profile)
     const QString& section = keys::section::Output;
     OutputSettings settings;
     const int format = profile.GetProfileInt(section, keys::output::Format, 0);
-    settings.format = format == static_cast<int>(OutputFormat::Mp3) ? OutputFormat::Mp3
-                                                                     : OutputFormat::Wav;
+    settings.format =
+        format == static_cast<int>(OutputFormat::Mp3) ? OutputFormat::Mp3 : OutputFormat::Wav;
     const int quality = profile.GetProfileInt(section, keys::output::WAV, -1);
     settings.wavQuality = isWavQualityIndex(quality) ? quality : kVoiceOwnWavQuality;
     settings.wavFormat = wavQualityFormat(settings.wavQuality);

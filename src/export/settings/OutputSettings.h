@@ -19,7 +19,7 @@ struct OutputSettings
     // no format) means the voice's own format, 22 050 Hz 16-bit mono.
     int wavQuality = kVoiceOwnWavQuality;
     WavFormat wavFormat = kVoiceOwnWavFormat;
-    int speed = -1; // write speed index as stored, -1 when missing
+    int speed = -1;        // write speed index as stored, -1 when missing
     int realTimeValue = 0; // for a Flite file destination, from speed
 };
 

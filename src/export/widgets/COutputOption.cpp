@@ -23,16 +23,14 @@ constexpr int kBrowseButtonWidth = 30; // 20 dialog units
 
 const char* const kIdProperty = "controlId";
 
-template <typename Widget>
-Widget* tagged(Widget* widget, OutputOptionId id, const char* name)
+template <typename Widget> Widget* tagged(Widget* widget, OutputOptionId id, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setProperty(kIdProperty, static_cast<int>(id));
     return widget;
 }
 
-QComboBox* dropDown(OutputOptionId id, const char* name, const QStringList& items,
-                    QWidget* parent)
+QComboBox* dropDown(OutputOptionId id, const char* name, const QStringList& items, QWidget* parent)
 {
     auto* list = tagged(new QComboBox(parent), id, name);
     list->addItems(items);

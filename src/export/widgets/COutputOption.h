@@ -5,7 +5,6 @@
 #include "platform/settings/Profile.h"
 
 #include <QDialog>
-
 #include <functional>
 #include <optional>
 

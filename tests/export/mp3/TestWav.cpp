@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtEndian>
-
 #include <cmath>
 #include <numbers>
 
@@ -67,7 +66,8 @@ bool writeWav(const QString& path, const Tone& tone)
     b.append("data");
     put32(b, dataSize);
     for (qint64 i = 0; i < frames; ++i) {
-        const double v = tone.amplitude * std::sin(2 * std::numbers::pi * 440.0 * double(i) / tone.rate);
+        const double v =
+            tone.amplitude * std::sin(2 * std::numbers::pi * 440.0 * double(i) / tone.rate);
         putSample(b, tone.bits, v);
         if (tone.channels == 2)
             putSample(b, tone.bits, tone.rightInverted ? -v : v);
@@ -79,11 +79,11 @@ bool writeWav(const QString& path, const Tone& tone)
 Probe probe(const QString& path)
 {
     QByteArray errors;
-    const QByteArray json = run(QStringLiteral("ffprobe"),
-                                {QStringLiteral("-v"), QStringLiteral("error"),
-                                 QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
-                                 QStringLiteral("-of"), QStringLiteral("json"), path},
-                                &errors);
+    const QByteArray json =
+        run(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+             QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"), path},
+            &errors);
     Probe result;
     const QJsonObject root = QJsonDocument::fromJson(json).object();
     const QJsonArray streams = root.value(QStringLiteral("streams")).toArray();
@@ -117,10 +117,11 @@ QString decodeErrors(const QString& path)
 
 double decodedRms(const QString& path)
 {
-    const QByteArray pcm = run(QStringLiteral("ffmpeg"),
-                               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-                                path, QStringLiteral("-ac"), QStringLiteral("1"),
-                                QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+    const QByteArray pcm =
+        run(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+             QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"),
+             QStringLiteral("s16le"), QStringLiteral("-")});
     const qsizetype count = pcm.size() / 2;
     if (count == 0)
         return -1;

@@ -1,5 +1,4 @@
 #include "TestWav.h"
-
 #include "export/mp3/Mp3Encoder.h"
 #include "platform/settings/Profile.h"
 #include "platform/wav/WavFormats.h"
@@ -9,14 +8,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 using namespace tw::mp3;
-using tw::output::Mp3Settings;
 using testwav::Tone;
+using tw::output::Mp3Settings;
 
 Q_DECLARE_METATYPE(tw::mp3::Mp3Status)
 
@@ -97,8 +95,8 @@ private Q_SLOTS:
             << 44100 << 16 << 2 << 44100 << 128 << false << false << 44100;
         QTest::newRow("16-bit mono to stereo, resampled up")
             << 22050 << 16 << 1 << 44100 << 128 << true << false << 44100;
-        QTest::newRow("stereo at 320") << 48000 << 16 << 2 << 48000 << 320 << true << false
-                                       << 48000;
+        QTest::newRow("stereo at 320")
+            << 48000 << 16 << 2 << 48000 << 320 << true << false << 48000;
         QTest::newRow("VBR mono") << 22050 << 16 << 1 << 22050 << 32 << false << true << 22050;
         QTest::newRow("VBR stereo") << 44100 << 16 << 2 << 44100 << 128 << true << true << 44100;
     }
@@ -141,7 +139,8 @@ private Q_SLOTS:
         // A wrong sample conversion shows as a wrong length (twice or half).
         // (LAME's delay and padding add up to about 0.2 s where no tag tells
         // the decoder to skip them.)
-        QVERIFY2(qAbs(probe.duration - seconds) < 0.25, qPrintable(QString::number(probe.duration)));
+        QVERIFY2(qAbs(probe.duration - seconds) < 0.25,
+                 qPrintable(QString::number(probe.duration)));
         if (vbr)
             QCOMPARE(testwav::lameTag(result.mp3Path), QByteArray("Xing"));
         else
@@ -223,7 +222,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(wav));
         const testwav::Probe probe = testwav::probe(result.mp3Path);
         QVERIFY2(probe.ok, qPrintable(probe.error));
-        QVERIFY2(probe.duration > 4.5 && probe.duration < 6, qPrintable(QString::number(probe.duration)));
+        QVERIFY2(probe.duration > 4.5 && probe.duration < 6,
+                 qPrintable(QString::number(probe.duration)));
         QCOMPARE(testwav::decodeErrors(result.mp3Path), QString());
         QVERIFY(!stop.percents.isEmpty());
         QVERIFY(stop.percents.last() < 30);
@@ -271,12 +271,12 @@ private Q_SLOTS:
         QTest::addColumn<Mp3Status>("status");
         QTest::addColumn<QString>("message"); // %W: the WAV path, %M: the MP3 path
         QTest::addColumn<bool>("mp3Exists");
-        QTest::newRow("library missing") << "nolib" << Mp3Status::LibraryMissing
-                                         << "Load lame_enc.dll error!" << false;
+        QTest::newRow("library missing")
+            << "nolib" << Mp3Status::LibraryMissing << "Load lame_enc.dll error!" << false;
         QTest::newRow("entry points missing") << "wronglib" << Mp3Status::InterfaceMissing
                                               << "Unable to get LAME interfaces!" << false;
-        QTest::newRow("WAV missing") << "nowav" << Mp3Status::WavOpenFailed << "Error opening %W"
-                                     << false;
+        QTest::newRow("WAV missing")
+            << "nowav" << Mp3Status::WavOpenFailed << "Error opening %W" << false;
         QTest::newRow("truncated WAV") << "truncated" << Mp3Status::WavUnreadable
                                        << "The file %W cannot be encoded to MP3: it is shorter "
                                           "than a WAV header."
@@ -286,13 +286,13 @@ private Q_SLOTS:
             << "The file %W cannot be encoded to MP3: it is not a PCM WAV file with the plain "
                "44-byte header."
             << false;
-        QTest::newRow("MP3 in a missing folder") << "nofolder" << Mp3Status::Mp3CreateFailed
-                                                 << "Error creating file %M" << false;
+        QTest::newRow("MP3 in a missing folder")
+            << "nofolder" << Mp3Status::Mp3CreateFailed << "Error creating file %M" << false;
         QTest::newRow("MP3 would replace the WAV")
             << "samefile" << Mp3Status::SameFile
             << "The MP3 file would replace the WAV file it is made from: %M" << true;
-        QTest::newRow("disk full") << "full" << Mp3Status::WriteFailed << "Output file write error"
-                                   << true;
+        QTest::newRow("disk full")
+            << "full" << Mp3Status::WriteFailed << "Output file write error" << true;
     }
     void failures()
     {
@@ -340,13 +340,13 @@ private Q_SLOTS:
         in.close();
 
         const Mp3Result result = EncodeMp3(job);
-        const QString mp3Path = job.mp3Path.isEmpty() ? path(setup + QStringLiteral(".mp3"))
-                                                      : job.mp3Path;
+        const QString mp3Path =
+            job.mp3Path.isEmpty() ? path(setup + QStringLiteral(".mp3")) : job.mp3Path;
         QCOMPARE(result.status, status);
         QVERIFY(!result.succeeded());
-        QCOMPARE(result.message,
-                 QString(message).replace(QLatin1String("%W"), wav)
-                     .replace(QLatin1String("%M"), mp3Path));
+        QCOMPARE(result.message, QString(message)
+                                     .replace(QLatin1String("%W"), wav)
+                                     .replace(QLatin1String("%M"), mp3Path));
         QCOMPARE(QFile::exists(mp3Path), mp3Exists);
         if (setup != QLatin1String("nowav")) {
             QFile kept(wav);

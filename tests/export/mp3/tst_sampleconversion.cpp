@@ -31,7 +31,7 @@ QByteArray u8(std::initializer_list<int> samples)
 }
 
 QByteArray makeHeader(const char* riff, const char* wavefmt, quint32 fmtSize, quint16 tag,
-                  quint16 channels, quint32 rate, quint16 bits, const char* data)
+                      quint16 channels, quint32 rate, quint16 bits, const char* data)
 {
     QByteArray h(44, '\0');
     memcpy(h.data(), riff, 4);
@@ -81,8 +81,8 @@ private Q_SLOTS:
         QTest::addColumn<Conversion>("conversion");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QList<qint16>>("expected");
-        QTest::newRow("16-bit passes unchanged")
-            << Conversion::None << le16({1, -2, 32767, -32768}) << QList<qint16>{1, -2, 32767, -32768};
+        QTest::newRow("16-bit passes unchanged") << Conversion::None << le16({1, -2, 32767, -32768})
+                                                 << QList<qint16>{1, -2, 32767, -32768};
         QTest::newRow("stereo frames average, rounding down")
             << Conversion::Stereo16ToMono << le16({100, 200, -3, 0, 32767, 32767, -32768, -32768})
             << QList<qint16>{150, -2, 32767, -32768};
@@ -90,19 +90,17 @@ private Q_SLOTS:
             << Conversion::Stereo16ToMono << le16({1000, -1000}) << QList<qint16>{0};
         QTest::newRow("a trailing half frame is left out")
             << Conversion::Stereo16ToMono << le16({10, 20, 30}) << QList<qint16>{15};
-        QTest::newRow("mono doubled") << Conversion::Mono16ToStereo << le16({5, -7})
-                                      << QList<qint16>{5, 5, -7, -7};
-        QTest::newRow("8-bit mono widened")
-            << Conversion::Mono8ToMono << u8({0, 128, 255, 129})
-            << QList<qint16>{-32768, 0, 32512, 256};
+        QTest::newRow("mono doubled")
+            << Conversion::Mono16ToStereo << le16({5, -7}) << QList<qint16>{5, 5, -7, -7};
+        QTest::newRow("8-bit mono widened") << Conversion::Mono8ToMono << u8({0, 128, 255, 129})
+                                            << QList<qint16>{-32768, 0, 32512, 256};
         QTest::newRow("8-bit stereo to mono")
             << Conversion::Stereo8ToMono << u8({0, 0, 255, 255, 128, 130})
             << QList<qint16>{-32768, 32512, 256};
         QTest::newRow("8-bit stereo widened")
             << Conversion::Stereo8ToStereo << u8({0, 255}) << QList<qint16>{-32768, 32512};
-        QTest::newRow("8-bit mono to stereo")
-            << Conversion::Mono8ToStereo << u8({0, 192})
-            << QList<qint16>{-32768, -32768, 16384, 16384};
+        QTest::newRow("8-bit mono to stereo") << Conversion::Mono8ToStereo << u8({0, 192})
+                                              << QList<qint16>{-32768, -32768, 16384, 16384};
     }
     void convert()
     {
@@ -145,8 +143,9 @@ private Q_SLOTS:
             << WavHeaderCheck::NotCanonical << QList<int>{};
         QTest::newRow("24-bit") << makeHeader("RIFF", "WAVEfmt ", 16, 1, 1, 22050, 24, "data")
                                 << WavHeaderCheck::Unsupported << QList<int>{};
-        QTest::newRow("four channels") << makeHeader("RIFF", "WAVEfmt ", 16, 1, 4, 22050, 16, "data")
-                                       << WavHeaderCheck::Unsupported << QList<int>{};
+        QTest::newRow("four channels")
+            << makeHeader("RIFF", "WAVEfmt ", 16, 1, 4, 22050, 16, "data")
+            << WavHeaderCheck::Unsupported << QList<int>{};
         QTest::newRow("rate 0") << makeHeader("RIFF", "WAVEfmt ", 16, 1, 1, 0, 16, "data")
                                 << WavHeaderCheck::Unsupported << QList<int>{};
     }
@@ -158,7 +157,8 @@ private Q_SLOTS:
         WavHeader parsed;
         QCOMPARE(readWavHeader(bytes.constData(), bytes.size(), &parsed), check);
         if (check == WavHeaderCheck::Canonical)
-            QCOMPARE((QList<int>{parsed.channels, parsed.sampleRate, parsed.bitsPerSample}), fields);
+            QCOMPARE((QList<int>{parsed.channels, parsed.sampleRate, parsed.bitsPerSample}),
+                     fields);
     }
 };
 

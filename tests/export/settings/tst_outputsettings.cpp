@@ -143,17 +143,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("wav");
         QTest::addColumn<QString>("mp3");
-        QTest::newRow("mp3") << "/home/u/Audio" << "Chapter 1" << ".mp3"
-                             << "/home/u/Audio/Chapter 1.mp3" << "/home/u/Audio/Chapter 1.wav"
+        QTest::newRow("mp3") << "/home/u/Audio"
+                             << "Chapter 1"
+                             << ".mp3"
+                             << "/home/u/Audio/Chapter 1.mp3"
+                             << "/home/u/Audio/Chapter 1.wav"
                              << "/home/u/Audio/Chapter 1.mp3";
-        QTest::newRow("folder ending in a slash")
-            << "/home/u/Audio/" << "a" << ".wav" << "/home/u/Audio/a.wav" << "/home/u/Audio/a.wav"
-            << "/home/u/Audio/a.mp3";
-        QTest::newRow("root folder") << "/" << "a" << ".mp3" << "/a.mp3" << "/a.wav" << "/a.mp3";
-        QTest::newRow("empty name keeps the extension alone")
-            << "/tmp" << "" << ".wav" << "/tmp/.wav" << "/tmp/.wav" << "/tmp/.mp3";
-        QTest::newRow("dots in the name") << "/tmp/x.y" << "v1.2" << ".mp3" << "/tmp/x.y/v1.2.mp3"
-                                          << "/tmp/x.y/v1.2.wav" << "/tmp/x.y/v1.2.mp3";
+        QTest::newRow("folder ending in a slash") << "/home/u/Audio/"
+                                                  << "a"
+                                                  << ".wav"
+                                                  << "/home/u/Audio/a.wav"
+                                                  << "/home/u/Audio/a.wav"
+                                                  << "/home/u/Audio/a.mp3";
+        QTest::newRow("root folder") << "/"
+                                     << "a"
+                                     << ".mp3"
+                                     << "/a.mp3"
+                                     << "/a.wav"
+                                     << "/a.mp3";
+        QTest::newRow("empty name keeps the extension alone") << "/tmp"
+                                                              << ""
+                                                              << ".wav"
+                                                              << "/tmp/.wav"
+                                                              << "/tmp/.wav"
+                                                              << "/tmp/.mp3";
+        QTest::newRow("dots in the name") << "/tmp/x.y"
+                                          << "v1.2"
+                                          << ".mp3"
+                                          << "/tmp/x.y/v1.2.mp3"
+                                          << "/tmp/x.y/v1.2.wav"
+                                          << "/tmp/x.y/v1.2.mp3";
     }
     void paths()
     {
@@ -195,12 +214,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         const std::optional<WavFormat> voice = kVoice22k;
         const std::optional<WavFormat> none;
-        QTest::newRow("first use") << lines({}) << voice << QList<int>{0, 18, 7, 4, 13, 0}
-                                   << "/default";
+        QTest::newRow("first use")
+            << lines({}) << voice << QList<int>{0, 18, 7, 4, 13, 0} << "/default";
         QTest::newRow("saved values")
-            << lines({"Output/Format=1", "Output/WAV=3", "Output/Speed=2",
-                           "Output/Freq=22050", "Output/Bitrate=112", "Output/Channel=1",
-                           "Output/Folder='/srv/audio"})
+            << lines({"Output/Format=1", "Output/WAV=3", "Output/Speed=2", "Output/Freq=22050",
+                      "Output/Bitrate=112", "Output/Channel=1", "Output/Folder='/srv/audio"})
             << voice << QList<int>{1, 3, 2, 3, 6, 1} << "/srv/audio";
         QTest::newRow("frequency found by its beginning, as find-string does")
             << lines({"Output/Freq=4", "Output/Bitrate=16"}) << voice
@@ -211,12 +229,10 @@ private Q_SLOTS:
             << lines({}) << std::optional<WavFormat>(WavFormat{96000, 16, 1})
             << QList<int>{0, 0, 7, 4, 13, 0} << "/default";
         QTest::newRow("saved -1 quality: the voice's format")
-            << lines({"Output/WAV=-1"}) << voice << QList<int>{0, 18, 7, 4, 13, 0}
-            << "/default";
+            << lines({"Output/WAV=-1"}) << voice << QList<int>{0, 18, 7, 4, 13, 0} << "/default";
         QTest::newRow("values naming no entry select the defaults")
-            << lines({"Output/Format=4", "Output/WAV=36", "Output/Speed=9",
-                           "Output/Freq=12345", "Output/Bitrate=100", "Output/Channel=2",
-                           "Output/Folder='"})
+            << lines({"Output/Format=4", "Output/WAV=36", "Output/Speed=9", "Output/Freq=12345",
+                      "Output/Bitrate=100", "Output/Channel=2", "Output/Folder='"})
             << voice << QList<int>{0, 18, 7, 4, 13, 0} << "/default";
     }
     void loadChoices()
@@ -278,14 +294,13 @@ private Q_SLOTS:
         QTest::newRow("nothing stored: the voice's own format")
             << lines({}) << OutputFormat::Wav << 18 << 22050 << 16 << 1 << 0;
         QTest::newRow("WAV -1: the voice's own format")
-            << lines({"Output/WAV=-1", "Output/Format=1", "Output/Speed=0"})
-            << OutputFormat::Mp3 << 18 << 22050 << 16 << 1 << 0x100;
-        QTest::newRow("chosen quality")
-            << lines({"Output/WAV=3", "Output/Speed=7"}) << OutputFormat::Wav << 3 << 8000
-            << 16 << 2 << 0x8000;
+            << lines({"Output/WAV=-1", "Output/Format=1", "Output/Speed=0"}) << OutputFormat::Mp3
+            << 18 << 22050 << 16 << 1 << 0x100;
+        QTest::newRow("chosen quality") << lines({"Output/WAV=3", "Output/Speed=7"})
+                                        << OutputFormat::Wav << 3 << 8000 << 16 << 2 << 0x8000;
         QTest::newRow("unknown format number is WAV")
-            << lines({"Output/Format=7", "Output/WAV=35"}) << OutputFormat::Wav << 35 << 48000
-            << 16 << 2 << 0;
+            << lines({"Output/Format=7", "Output/WAV=35"}) << OutputFormat::Wav << 35 << 48000 << 16
+            << 2 << 0;
     }
     void outputSettingsForTheRenderer()
     {
@@ -315,8 +330,8 @@ private Q_SLOTS:
         QCOMPARE(settings.vbrQuality, 5);
 
         store(lines({"Output/Freq=22050", "Output/Bitrate=64", "Output/Channel=1",
-               "Mp3 Option/bOriginal=1", "Mp3 Option/bCRC=1", "Mp3 Option/bCopyright=1",
-               "Mp3 Option/bEnableVBR=1", "Mp3 Option/nVBRQuality=2"}));
+                     "Mp3 Option/bOriginal=1", "Mp3 Option/bCRC=1", "Mp3 Option/bCopyright=1",
+                     "Mp3 Option/bEnableVBR=1", "Mp3 Option/nVBRQuality=2"}));
         settings = readMp3Settings(Profile());
         QCOMPARE(settings.frequency, 22050);
         QCOMPARE(settings.bitrate, 64);

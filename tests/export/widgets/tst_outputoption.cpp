@@ -134,7 +134,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("speed");
         QTest::addColumn<bool>("mp3");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("eSpeak NG, WAV") << VoiceKind::Sapi5 << 0 << true << false << false << ".wav";
+        QTest::newRow("eSpeak NG, WAV")
+            << VoiceKind::Sapi5 << 0 << true << false << false << ".wav";
         QTest::newRow("eSpeak NG, MP3") << VoiceKind::Sapi5 << 1 << true << false << true << ".mp3";
         QTest::newRow("Flite, WAV") << VoiceKind::Sapi4 << 0 << false << true << false << ".wav";
         QTest::newRow("Flite, MP3") << VoiceKind::Sapi4 << 1 << false << true << true << ".mp3";
