@@ -11,8 +11,10 @@ class EncodeProgress
 public:
     virtual ~EncodeProgress() = default;
 
-    // Called before every chunk. true ends the encoding there: what was
-    // encoded so far is finished as a shorter, complete MP3.
+    // Called before every chunk (one MP3 frame of audio, so thousands of
+    // times a minute of encoding: a sink that processes window events may
+    // do so only every few tens of milliseconds). true ends the encoding
+    // there: what was encoded so far is finished as a shorter, complete MP3.
     virtual bool stopRequested() = 0;
 
     // Share of the WAV file consumed, 0..100; called when it changes.
