@@ -19,7 +19,8 @@ RtfCharFormat RtfCharFormatFromSettings(const Profile& profile)
     format.underline = flag(font::Underline);
     format.strikeOut = flag(font::StrikeOut);
     format.color = static_cast<quint32>(profile.GetProfileInt(section::Font, font::FontColor, 0));
-    format.charSet = profile.GetProfileInt(section::Font, font::CharSet, 0);
+    // A font's character set is one byte.
+    format.charSet = profile.GetProfileInt(section::Font, font::CharSet, 0) & 0xFF;
     return format;
 }
 

@@ -183,6 +183,15 @@ void DocumentList::ApplyEditorFont()
         entry.editor->ApplySettingsFont();
 }
 
+bool DocumentList::TakeOwnCopyMarker()
+{
+    for (DocEntry& entry : m_docList) {
+        if (entry.editor->takeOwnCopy())
+            return true;
+    }
+    return false;
+}
+
 void DocumentList::OnTabSelChange(int index)
 {
     if (readingInProgress() || index < 0)

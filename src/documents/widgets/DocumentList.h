@@ -55,6 +55,10 @@ public:
     // Font and colours of the settings to every editor.
     void ApplyEditorFont();
 
+    // For the clipboard watcher: true when an editor put the text on the
+    // clipboard itself; that editor's marker is cleared.
+    bool TakeOwnCopyMarker();
+
     CDocTabCtrl* tabControl() const { return m_tabDocs; }
 
 Q_SIGNALS:

@@ -35,7 +35,6 @@ bool confirmOverwrite(QWidget* owner)
     QMessageBox box(QMessageBox::Question, messageTitle(), QStringLiteral("File exist,overwrite?"),
                     QMessageBox::Yes | QMessageBox::No, owner);
     box.setObjectName(QStringLiteral("overwriteQuestion"));
-    box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -307,6 +307,8 @@ private Q_SLOTS:
         QVERIFY(!format.strikeOut);
         QCOMPARE(format.color, 0x123456u);
         QCOMPARE(format.charSet, 161);
+        profile.WriteProfileInt(section::Font, font::CharSet, 0x1CC);
+        QCOMPARE(RtfCharFormatFromSettings(profile).charSet, 0xCC);
     }
 };
 

@@ -342,6 +342,19 @@ private Q_SLOTS:
         QCOMPARE(spy.at(0).at(0).toInt(), commandId(ReadingCommand::SpeakFromCursor));
     }
 
+    void ownCopyOfAnyEditorIsTakenOnce()
+    {
+        openThree();
+        QTextCursor cursor = editorAt(1)->textCursor();
+        cursor.select(QTextCursor::Document);
+        editorAt(1)->setTextCursor(cursor);
+        QVERIFY(!m_list->TakeOwnCopyMarker());
+        editorAt(1)->HandleCommand(commandId(EditorCommand::Copy));
+        QVERIFY(m_list->TakeOwnCopyMarker());
+        QVERIFY(!editorAt(1)->ownCopy());
+        QVERIFY(!m_list->TakeOwnCopyMarker());
+    }
+
     void removeTabTipMovesLaterTipsDown_data()
     {
         QTest::addColumn<QStringList>("stored"); // one per tab, empty: none stored
