@@ -99,9 +99,11 @@ qsizetype TextChunker::findEnd(qsizetype from, bool* endsSentence) const
 }
 
 PreparedChunk::PreparedChunk(const QString& text, const TextChunk& chunk)
-    : m_endsSentence(chunk.endsSentence)
+    : m_piece(sanitised(QStringView(text).mid(chunk.start, chunk.length)))
+    , m_start(chunk.start)
+    , m_endsSentence(chunk.endsSentence)
 {
-    const QString piece = sanitised(QStringView(text).mid(chunk.start, chunk.length));
+    const QString& piece = m_piece;
     m_utf8 = piece.toUtf8();
     m_codePointOffsets.reserve(size_t(piece.size()) + 1);
     for (qsizetype i = 0; i < piece.size(); ++i) {
@@ -119,8 +121,16 @@ bool PreparedChunk::mapWord(int textPosition, int codePoints, int* offset, int* 
     if (first < 0 || first >= count || codePoints <= 0)
         return false;
     const qsizetype last = std::min(count, first + codePoints);
-    *offset = int(m_codePointOffsets[size_t(first)]);
-    *length = int(m_codePointOffsets[size_t(last)] - m_codePointOffsets[size_t(first)]);
+    qsizetype begin = m_codePointOffsets[size_t(first)] - m_start;
+    qsizetype end = m_codePointOffsets[size_t(last)] - m_start;
+    while (begin < end && m_piece[begin].isSpace())
+        ++begin;
+    while (end > begin && m_piece[end - 1].isSpace())
+        --end;
+    if (begin == end)
+        return false;
+    *offset = int(m_start + begin);
+    *length = int(end - begin);
     return true;
 }
 

@@ -47,10 +47,13 @@ public:
     // eSpeak reports a word by its 1-based position and its length, both in
     // code points of the piece. Gives the word's UTF-16 offset in the whole
     // submitted text and its UTF-16 length; false for positions outside the
-    // piece or an empty word.
+    // piece or a word of nothing but white space (eSpeak reports one after
+    // an emoji); white space at either end is left out of the word.
     bool mapWord(int textPosition, int codePoints, int* offset, int* length) const;
 
 private:
+    QString m_piece;
+    qsizetype m_start = 0;
     QByteArray m_utf8;
     // UTF-16 offset (from the start of the submitted text) of every code
     // point of the piece, plus one entry for the piece's end.

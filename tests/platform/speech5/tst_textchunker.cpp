@@ -106,6 +106,7 @@ private Q_SLOTS:
                                           << QString::fromUtf8("\U0001F600");
         QTest::newRow("after a line break") << "one\ntwo" << 5 << 3 << "two";
         QTest::newRow("length past the end is cut") << "abc def" << 5 << 10 << "def";
+        QTest::newRow("white space around is left out") << "abc  def\n" << 4 << 6 << "def";
     }
     void wordPositionsMapToUtf16()
     {
@@ -141,6 +142,7 @@ private Q_SLOTS:
         QTest::newRow("negative") << -4 << 3;
         QTest::newRow("past the end") << 8 << 1;
         QTest::newRow("empty word") << 1 << 0;
+        QTest::newRow("only white space") << 4 << 1;
     }
     void positionsOutsideThePieceAreRefused()
     {
