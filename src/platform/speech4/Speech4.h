@@ -156,14 +156,19 @@ class ITTSCentral
 public:
     virtual ~ITTSCentral() = default;
     // Queues a text; 0 when accepted. Returns at once: synthesis runs on a
-    // worker thread, utterance by utterance. `bufferSink` may be null; it
-    // must outlive the buffer's TextDataDone (or the engine).
+    // worker thread, utterance by utterance. The text is copied; a NUL
+    // character in it counts as a space. `bufferSink` may be null; it must
+    // outlive the buffer's TextDataDone (or the engine). Every accepted text
+    // ends in TextDataDone and, once nothing more is queued, AudioStop, even
+    // when there is nothing in it to say.
     virtual int TextData(const QString& text, quint32 flags, ITTSBufNotifySink* bufferSink) = 0;
     // Applies control tags at once (e.g. "\rst\" restores the mode's defaults).
     virtual int Inject(const QString& tags) = 0;
     virtual int AudioPause() = 0;
     virtual int AudioResume() = 0;
-    // Stops at once and discards all queued text.
+    // Stops at once and discards all queued text: each discarded buffer
+    // gets TextDataDone, and a reading in progress AudioStop. A pause stays
+    // in force.
     virtual int AudioReset() = 0;
     // Keys are never reused within the process.
     virtual int Register(ITTSNotifySink* sink, quint32* key) = 0;
