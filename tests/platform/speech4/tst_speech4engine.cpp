@@ -450,8 +450,12 @@ private Q_SLOTS:
         QCOMPARE(engine->TextData(text, 0, &r), int(kOk));
         QVERIFY(r.waitFor(QStringLiteral("word")));
         QCOMPARE(engine->AudioReset(), int(kOk));
+        const qint64 resetAt = r.now();
         QVERIFY(r.waitFor(QStringLiteral("stop")));
         QTest::qWait(500);
+        for (const Recorder::Event& e : r.events)
+            QVERIFY2(e.kind != QLatin1String("word") || e.atMs <= resetAt,
+                     "a word of discarded text was reported");
         QCOMPARE(r.count(QStringLiteral("stop")), 1);
         QCOMPARE(r.count(QStringLiteral("textDone")), 2);
         const int words = r.count(QStringLiteral("word"));
