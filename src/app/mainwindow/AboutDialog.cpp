@@ -14,7 +14,7 @@ const QString CAboutDialog::kSupportEmail = QStringLiteral("support@varrow.examp
 
 namespace {
 
-constexpr QSize kDialogSize(372, 190);
+constexpr QSize kDialogSize(420, 190);
 constexpr QRect kPicture(12, 14, 120, 150);
 constexpr int kTextLeft = 148;
 constexpr int kLinkLeft = 214;
@@ -27,6 +27,8 @@ constexpr int kEmailTop = 98;
 CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CAboutDialog"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("About Tellwick"));
     setFixedSize(kDialogSize);
     setFont(textFont());
