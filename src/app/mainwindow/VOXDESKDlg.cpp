@@ -332,6 +332,18 @@ void CVOXDESKDlg::EnableToolbarButton(int commandId, bool enabled)
     UpdateToolbarStates();
 }
 
+void CVOXDESKDlg::EnableReadingCommands(bool enabled)
+{
+    for (const int id : {ID_SPEAK, ID_TO_FILE, ID_CLOSE})
+        EnableToolbarButton(id, enabled);
+}
+
+void CVOXDESKDlg::SetProgress(int percent)
+{
+    if (m_pStatusBar)
+        m_pStatusBar->progress()->setValue(qBound(0, percent, 100));
+}
+
 void CVOXDESKDlg::SetPauseButtonText(bool paused)
 {
     if (m_pToolBar)

@@ -69,7 +69,10 @@ public:
     // The reading controller, speak-to-file and the tray disable Speak, To
     // File and Close while a reading runs; the idle refresh keeps the rest.
     void EnableToolbarButton(int commandId, bool enabled);
+    // Speak, To File and Close together, as a reading starts and ends.
+    void EnableReadingCommands(bool enabled);
     void SetPauseButtonText(bool paused);
+    void SetProgress(int percent);
 
     MainWindowHooks& hooks() { return m_hooks; }
     DocumentList* documents() const { return m_documents; }

@@ -134,16 +134,30 @@ private Q_SLOTS:
         QVERIFY(dlg->IsCommandEnabled(ID_CLOSE));
     }
 
-    void explicitlyDisabledButtonStaysDisabled()
+    void readingDisablesItsCommandsUntilItEnds()
     {
         auto dlg = makeWindow();
         QToolButton* close = dlg->toolBar()->button(ID_CLOSE);
-        dlg->EnableToolbarButton(ID_CLOSE, false);
+        QToolButton* saveAs = dlg->toolBar()->button(ID_SAVE_AS);
+        dlg->EnableReadingCommands(false);
+        // The idle refresh does not undo what the reading set.
         dlg->OnKickIdle();
         QVERIFY(!close->isEnabled());
-        dlg->EnableToolbarButton(ID_CLOSE, true);
+        QVERIFY(saveAs->isEnabled());
+        dlg->EnableReadingCommands(true);
         dlg->OnKickIdle();
         QVERIFY(close->isEnabled());
+        // Enabling never overrides a command that is not available.
+        QVERIFY(!dlg->toolBar()->button(ID_SPEAK)->isEnabled());
+    }
+
+    void progressIsClamped()
+    {
+        auto dlg = makeWindow();
+        dlg->SetProgress(250);
+        QCOMPARE(dlg->statusBar()->progress()->value(), 100);
+        dlg->SetProgress(37);
+        QCOMPARE(dlg->statusBar()->progress()->value(), 37);
     }
 
     void pauseButtonText()
