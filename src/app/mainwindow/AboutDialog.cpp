@@ -37,8 +37,8 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
     m_homePage->setObjectName(QStringLiteral("homePageLink"));
     m_homePage->move(kLinkLeft, kHomeTop - m_homePage->fontMetrics().ascent());
     m_homePage->resize(m_homePage->sizeHint());
-    m_email = new HyperlinkLabel(kSupportEmail, QUrl(QStringLiteral("mailto:") + kSupportEmail),
-                                 this);
+    m_email =
+        new HyperlinkLabel(kSupportEmail, QUrl(QStringLiteral("mailto:") + kSupportEmail), this);
     m_email->setObjectName(QStringLiteral("emailLink"));
     m_email->move(kLinkLeft, kEmailTop - m_email->fontMetrics().ascent());
     m_email->resize(m_email->sizeHint());
@@ -63,9 +63,9 @@ void CAboutDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.drawPixmap(kPicture.topLeft(),
-                       Artwork::Render(QStringLiteral(":/icons/about-picture.svg"),
-                                       kPicture.size()));
+    painter.drawPixmap(
+        kPicture.topLeft(),
+        Artwork::Render(QStringLiteral(":/icons/about-picture.svg"), kPicture.size()));
     painter.setFont(textFont());
     painter.setPen(Qt::black);
     painter.setBackgroundMode(Qt::TransparentMode);

@@ -59,7 +59,8 @@ QRect StatusBar::partRect(int part) const
     if (part < 0 || part >= kPartCount)
         return QRect();
     const int left = part == 0 ? 0 : kRightEdges[part - 1] + kGap;
-    const int right = part < kPartCount - 1 ? kRightEdges[part] : width() - m_grip->sizeHint().width();
+    const int right =
+        part < kPartCount - 1 ? kRightEdges[part] : width() - m_grip->sizeHint().width();
     return QRect(left, kGap, qMax(0, right - left), height() - kGap);
 }
 

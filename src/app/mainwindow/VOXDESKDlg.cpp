@@ -92,8 +92,7 @@ void CVOXDESKDlg::OnInitDialog()
     // 1. The skin engine would dress the dialog here ("CVOXDESKDlg").
     // 2. Tool bar.
     m_pToolBar = new MainToolBar(this);
-    connect(m_pToolBar, &MainToolBar::commandTriggered, this,
-            [this](int id) { OnCommand(id); });
+    connect(m_pToolBar, &MainToolBar::commandTriggered, this, [this](int id) { OnCommand(id); });
     connect(m_pToolBar, &MainToolBar::speakTypeMenuAboutToShow, this,
             [this] { MarkCurrentSpeakType(); });
     // 3. Status bar and progress bar.
@@ -109,8 +108,7 @@ void CVOXDESKDlg::OnInitDialog()
         this);
     m_documents->setObjectName(QStringLiteral("documents"));
     m_documents->CreateFirstDocument();
-    connect(m_documents, &DocumentList::commandRequested, this,
-            [this](int id) { OnCommand(id); });
+    connect(m_documents, &DocumentList::commandRequested, this, [this](int id) { OnCommand(id); });
     // 6. Progress and window icon.
     m_pStatusBar->progress()->setRange(0, 100);
     m_pStatusBar->progress()->setValue(0);
@@ -347,8 +345,8 @@ void CVOXDESKDlg::SetProgress(int percent)
 void CVOXDESKDlg::SetPauseButtonText(bool paused)
 {
     if (m_pToolBar)
-        m_pToolBar->SetButtonText(ID_PAUSE, paused ? QStringLiteral("&Resume")
-                                                   : QStringLiteral("&Pause"));
+        m_pToolBar->SetButtonText(ID_PAUSE,
+                                  paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
 }
 
 void CVOXDESKDlg::MarkCurrentSpeakType()

@@ -86,9 +86,9 @@ public:
 
     // State shared with the features (reading, export, clipboard, clock, tray).
     ReadingState m_state;
-    bool m_bStartHidden = false;      // started with "/minimize"
-    bool m_bFirstShowPending = true;  // no clipboard work before the first show
-    int m_nEngineKind = 5;            // 4: Flite voice, 5: eSpeak NG voice
+    bool m_bStartHidden = false;     // started with "/minimize"
+    bool m_bFirstShowPending = true; // no clipboard work before the first show
+    int m_nEngineKind = 5;           // 4: Flite voice, 5: eSpeak NG voice
     bool m_bSwitchingEngine = false;
     bool m_bAlarmAnnounced = false;
     int m_nLastAlarmMinute = -1;

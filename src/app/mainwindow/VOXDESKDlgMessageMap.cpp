@@ -76,8 +76,8 @@ const MessageMapEntry CVOXDESKDlg::kMessageMap[] = {
     {Cmd, ID_EDIT_STOP, &D::OnForwardedCommand, &D::ForwardTargetEnabled},
     {Cmd, ID_EDIT_PAUSE, &D::OnForwardedCommand, &D::ForwardTargetEnabled},
     // Private messages.
-    {Msg, WM_TRAY_CALLBACK, nullptr, nullptr},     // tray icon
-    {Msg, WM_SELECT_ENGINE, nullptr, nullptr},     // engine layer
+    {Msg, WM_TRAY_CALLBACK, nullptr, nullptr}, // tray icon
+    {Msg, WM_SELECT_ENGINE, nullptr, nullptr}, // engine layer
     {Msg, WM_BAND_PAUSE, &D::OnBandPause, nullptr},
     {Msg, WM_BAND_STOP, nullptr, nullptr},         // reading controller and engine
     {Msg, WM_SAPI5_EVENT, nullptr, nullptr},       // eSpeak NG driver
@@ -197,8 +197,7 @@ qintptr CVOXDESKDlg::OnShowMainWindow(qintptr, qintptr)
 qintptr CVOXDESKDlg::OnSpeakTypeChosen(qintptr commandId, qintptr)
 {
     m_state.m_nSpeakType = static_cast<int>(commandId) - ID_SPEAKTYPE_ENTIRE;
-    m_profile.WriteProfileInt(keys::section::Option, keys::option::SpeakType,
-                              m_state.m_nSpeakType);
+    m_profile.WriteProfileInt(keys::section::Option, keys::option::SpeakType, m_state.m_nSpeakType);
     return 0;
 }
 

@@ -27,7 +27,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
 #include <memory>
 
 using namespace tw;
@@ -313,8 +312,8 @@ private Q_SLOTS:
         QTest::newRow("converting keeps its own text")
             << false << false << false << false << true << "converting 12%";
         QTest::newRow("paused") << true << true << true << false << false << "Pause...";
-        QTest::newRow("clipboard") << true << false << true << false << false
-                                   << "Reading Clipboard...";
+        QTest::newRow("clipboard")
+            << true << false << true << false << false << "Reading Clipboard...";
         QTest::newRow("alarm") << true << false << false << true << false << "Speaking Alarm...";
         QTest::newRow("document") << true << false << false << false << false << "Speaking...";
         QTest::newRow("document while converting")
@@ -403,10 +402,8 @@ private Q_SLOTS:
         // Each row starts at 3599 s with "00:59:59" on show.
         QTest::newRow("reading counts") << true << false << false << false << 3600 << "01:00:00";
         QTest::newRow("paused holds") << true << true << false << false << 3599 << "00:59:59";
-        QTest::newRow("announcement holds") << true << false << true << false << 3599
-                                            << "00:59:59";
-        QTest::newRow("conversion counts") << false << false << false << true << 3600
-                                           << "01:00:00";
+        QTest::newRow("announcement holds") << true << false << true << false << 3599 << "00:59:59";
+        QTest::newRow("conversion counts") << false << false << false << true << 3600 << "01:00:00";
         QTest::newRow("idle resets, display stays")
             << false << false << false << false << 0 << "00:59:59";
     }
@@ -542,9 +539,9 @@ private Q_SLOTS:
     {
         auto dlg = makeWindow();
         dlg->show();
-        for (const int id : {IDC_VOLUME_LABEL, IDC_VOLUME_SLIDER, IDC_VOLUME_UNIT,
-                             IDC_VOLUME_VALUE, IDC_PITCH_MIN, IDC_PITCH_MAX, IDC_SPEED_MIN,
-                             IDC_SPEED_MAX, IDC_VOLUME_MIN, IDC_VOLUME_MAX}) {
+        for (const int id :
+             {IDC_VOLUME_LABEL, IDC_VOLUME_SLIDER, IDC_VOLUME_UNIT, IDC_VOLUME_VALUE, IDC_PITCH_MIN,
+              IDC_PITCH_MAX, IDC_SPEED_MIN, IDC_SPEED_MAX, IDC_VOLUME_MIN, IDC_VOLUME_MAX}) {
             auto* w = dlg->findChild<QWidget*>(QStringLiteral("control%1").arg(id));
             QVERIFY2(w, qPrintable(QString::number(id)));
             QVERIFY(!w->isVisible());
@@ -611,10 +608,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("inEditor");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("result"); // -1: the dialog goes on
-        QTest::newRow("Escape on the tab control") << false << int(Qt::Key_Escape)
-                                                   << int(QDialog::Rejected);
-        QTest::newRow("Enter on the tab control") << false << int(Qt::Key_Return)
-                                                  << int(QDialog::Accepted);
+        QTest::newRow("Escape on the tab control")
+            << false << int(Qt::Key_Escape) << int(QDialog::Rejected);
+        QTest::newRow("Enter on the tab control")
+            << false << int(Qt::Key_Return) << int(QDialog::Accepted);
         QTest::newRow("Enter in the editor") << true << int(Qt::Key_Return) << -1;
     }
     void keysEndTheDialog()
@@ -625,8 +622,9 @@ private Q_SLOTS:
         auto dlg = makeWindow();
         dlg->show();
         QSignalSpy finished(dlg.get(), &QDialog::finished);
-        QWidget* target = inEditor ? static_cast<QWidget*>(dlg->documents()->entries().front().editor)
-                                   : dlg->documents()->findChild<QTabBar*>();
+        QWidget* target = inEditor
+                              ? static_cast<QWidget*>(dlg->documents()->entries().front().editor)
+                              : dlg->documents()->findChild<QTabBar*>();
         QVERIFY(target);
         target->setFocus();
         if (inEditor)
