@@ -187,7 +187,7 @@ void CVOXDESKDlg::showEvent(QShowEvent* event)
 void CVOXDESKDlg::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier) {
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         // Enter ends the dialog with OK unless the focused control takes it;
         // an editor (even a read-only one during a reading) always does.
         QWidget* focus = focusWidget();

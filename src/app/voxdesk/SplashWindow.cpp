@@ -3,6 +3,7 @@
 #include "app/mainwindow/Artwork.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
@@ -39,7 +40,6 @@ CSplashWindow::CSplashWindow(QPixmap picture, QWidget* parent)
       m_bitmap(std::move(picture))
 {
     setObjectName(QStringLiteral("CSplashWindow"));
-    setAttribute(Qt::WA_DeleteOnClose);
     // Without a title of its own the window would carry the program's name,
     // which belongs to the main window.
     setWindowTitle(QStringLiteral("Tellwick starting"));
@@ -77,6 +77,12 @@ void CSplashWindow::OnTimer()
     }
     if (m_nCountdown > 0)
         --m_nCountdown;
+}
+
+void CSplashWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    HideSplashScreen();
 }
 
 void CSplashWindow::paintEvent(QPaintEvent*)

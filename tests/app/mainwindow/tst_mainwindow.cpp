@@ -607,29 +607,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("inEditor");
         QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("result"); // -1: the dialog goes on
         QTest::newRow("Escape on the tab control")
-            << false << int(Qt::Key_Escape) << int(QDialog::Rejected);
+            << false << int(Qt::Key_Escape) << 0 << int(QDialog::Rejected);
         QTest::newRow("Enter on the tab control")
-            << false << int(Qt::Key_Return) << int(QDialog::Accepted);
-        QTest::newRow("Enter in the editor") << true << int(Qt::Key_Return) << -1;
+            << false << int(Qt::Key_Return) << 0 << int(QDialog::Accepted);
+        QTest::newRow("keypad Enter on the tab control")
+            << false << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << int(QDialog::Accepted);
+        QTest::newRow("Enter in the read-only editor") << true << int(Qt::Key_Return) << 0 << -1;
     }
     void keysEndTheDialog()
     {
         QFETCH(bool, inEditor);
         QFETCH(int, key);
+        QFETCH(int, modifiers);
         QFETCH(int, result);
         auto dlg = makeWindow();
         dlg->show();
         QSignalSpy finished(dlg.get(), &QDialog::finished);
-        QWidget* target = inEditor
-                              ? static_cast<QWidget*>(dlg->documents()->entries().front().editor)
-                              : dlg->documents()->findChild<QTabBar*>();
+        QWidget* target =
+            inEditor ? static_cast<QWidget*>(dlg->documents()->entries().front().editor)
+                     : dlg->documents()->findChild<QTabBar*>();
         QVERIFY(target);
         target->setFocus();
         if (inEditor)
             dlg->documents()->entries().front().editor->setReadOnly(true);
-        QTest::keyClick(target, static_cast<Qt::Key>(key));
+        QTest::keyClick(target, static_cast<Qt::Key>(key),
+                        static_cast<Qt::KeyboardModifiers>(modifiers));
         if (result < 0) {
             QCOMPARE(finished.count(), 0);
             QVERIFY(dlg->isVisible());
