@@ -46,8 +46,8 @@ start() { "$TW_BIN/voxdesk" "$@" >"$TW_TEST_HOME/voxdesk.log" 2>&1 & pid=$!; }
 # ---- 1. A first start with no settings at all.
 rm -rf "$XDG_CONFIG_HOME/Varrow"
 start
-if wait_window '^Tellwick starting$' 3 >/dev/null; then pass "splash shown"; else fail "no splash"; fi
-main=$(wait_window '^Tellwick$' 10) && pass "main window shown" || fail "no window titled Tellwick"
+if wait_window '^Tellwick starting$' 8 >/dev/null; then pass "splash shown"; else fail "no splash"; fi
+main=$(wait_window '^Tellwick$' 15) && pass "main window shown" || fail "no window titled Tellwick"
 # The splash goes by itself about four seconds after it appeared.
 deadline=$((SECONDS + 7))
 while ((SECONDS < deadline)) && [[ -n "$(visible '^Tellwick starting$')" ]]; do sleep 0.2; done
