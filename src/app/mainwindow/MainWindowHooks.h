@@ -17,6 +17,10 @@ struct MainWindowHooks
     // A slider move has ended while a reading is in progress: the engine
     // layer applies the value at once (pitch 1014, speed 1015, volume 1016).
     std::function<void(int sliderId, int value)> applySliderValue;
+    // The window's close box was used: the tray returns true when it has
+    // hidden the window instead (General/ResidesTray); otherwise the close
+    // ends the program.
+    std::function<bool()> closeBoxHidesWindow;
 };
 
 } // namespace tw

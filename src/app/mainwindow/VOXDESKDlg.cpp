@@ -12,6 +12,7 @@
 #include "platform/settings/SettingKeys.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -182,6 +183,16 @@ void CVOXDESKDlg::showEvent(QShowEvent* event)
         if (auto* tabs = m_documents->findChild<QTabBar*>())
             tabs->setFocus();
     }
+}
+
+// Only the close box and close() arrive here; done() ends the run directly.
+void CVOXDESKDlg::closeEvent(QCloseEvent* event)
+{
+    if (m_hooks.closeBoxHidesWindow && m_hooks.closeBoxHidesWindow()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event); // Cancel: the program ends
 }
 
 void CVOXDESKDlg::keyPressEvent(QKeyEvent* event)

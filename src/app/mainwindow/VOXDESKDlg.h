@@ -95,12 +95,16 @@ public:
     int m_nLastAlarmHour = -1;
     int m_nElapsedSec = 0;
     int m_nTimerId = 0;
+    // No clipboard-viewer chain (QClipboard signals changes) and no browser
+    // object (QTextDocument renders web pages): m_hWndNextViewer and
+    // m_pBrowser have nothing to hold here.
 
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -626,9 +626,9 @@ private Q_SLOTS:
         auto dlg = makeWindow();
         dlg->show();
         QSignalSpy finished(dlg.get(), &QDialog::finished);
-        QWidget* target =
-            inEditor ? static_cast<QWidget*>(dlg->documents()->entries().front().editor)
-                     : dlg->documents()->findChild<QTabBar*>();
+        QWidget* target = inEditor
+                              ? static_cast<QWidget*>(dlg->documents()->entries().front().editor)
+                              : dlg->documents()->findChild<QTabBar*>();
         QVERIFY(target);
         target->setFocus();
         if (inEditor)
@@ -642,6 +642,39 @@ private Q_SLOTS:
             QCOMPARE(finished.count(), 1);
             QCOMPARE(finished.at(0).at(0).toInt(), result);
         }
+    }
+
+    void closeBox_data()
+    {
+        QTest::addColumn<int>("trayAnswer"); // -1: no tray
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("no tray") << -1 << true;
+        QTest::newRow("tray keeps the program") << 1 << false;
+        QTest::newRow("tray lets it end") << 0 << true;
+    }
+    void closeBox()
+    {
+        QFETCH(int, trayAnswer);
+        QFETCH(bool, ends);
+        auto dlg = makeWindow();
+        int asked = 0;
+        if (trayAnswer >= 0)
+            dlg->hooks().closeBoxHidesWindow = [&] {
+                ++asked;
+                return trayAnswer == 1;
+            };
+        dlg->show();
+        QSignalSpy finished(dlg.get(), &QDialog::finished);
+        dlg->close();
+        QCOMPARE(finished.count(), ends ? 1 : 0);
+        if (ends)
+            QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+        QCOMPARE(asked, trayAnswer >= 0 ? 1 : 0);
+        // Exit never asks the tray.
+        dlg->show();
+        dlg->OnCommand(ID_EXIT);
+        QCOMPARE(asked, trayAnswer >= 0 ? 1 : 0);
+        QVERIFY(!dlg->isVisible());
     }
 
     // ---- help and links
