@@ -66,6 +66,26 @@ double ourFirstSoundMs(const FliteVoice& voice, const QString& text)
     return spoke ? sink.firstWordMs : -1;
 }
 
+// Releasing an engine while its worker is in the middle of a long
+// utterance: the owning thread waits for the worker to stop.
+double releaseMs(const FliteVoice& voice, const QString& text)
+{
+    auto file = CreateFileDestination();
+    file->RealTimeSet(0);
+    std::unique_ptr<ITTSCentral> engine;
+    if (CreateEnumerator()->Select(voice.mode.modeId, file, &engine) != kOk)
+        return -1;
+    FirstWord sink;
+    engine->TextData(text, 0, &sink);
+    // Audio is taken as fast as it comes, so the worker spends its time
+    // synthesising: 40 ms in, it is inside an utterance.
+    QTest::qWait(40);
+    QElapsedTimer clock;
+    clock.start();
+    engine.reset();
+    return clock.nsecsElapsed() / 1e6;
+}
+
 double fliteMs(const FliteVoice& voice, const QString& text, const QString& wavPath)
 {
     QProcess flite;
@@ -107,6 +127,8 @@ int main(int argc, char** argv)
     const QString wav = dir.filePath(QStringLiteral("flite.wav"));
 
     std::printf("%-8s %-10s %12s %12s %10s\n", "voice", "text", "ours ms", "flite ms", "ours/flite");
+    std::printf("(first sound; \"release\": releasing an engine in mid-utterance, against flite\n"
+                " synthesising one such utterance)\n");
     for (const char* name : {"kal16", "slt"}) {
         const FliteVoice* voice = nullptr;
         for (const FliteVoice& v : FliteVoices())
@@ -127,6 +149,19 @@ int main(int argc, char** argv)
                         b > 0 ? a / b : -1.0);
             std::fflush(stdout);
         }
+        // Thirty words without punctuation: one utterance of the longest kind.
+        QString words;
+        for (int i = 0; i < 30; ++i)
+            words += QStringLiteral("harbour ");
+        const QString unpunctuated = words + words + words + words;
+        std::vector<double> ours, theirs;
+        for (int r = 0; r < repeat; ++r) {
+            ours.push_back(releaseMs(*voice, unpunctuated));
+            theirs.push_back(fliteMs(*voice, words, wav));
+        }
+        const double a = median(ours), b = median(theirs);
+        std::printf("%-8s %-10s %12.1f %12.1f %10.3f\n", name, "release", a, b,
+                    b > 0 ? a / b : -1.0);
     }
     return 0;
 }

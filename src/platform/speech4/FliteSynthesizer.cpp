@@ -29,8 +29,27 @@ std::mutex& fliteMutex()
 }
 
 // An utterance is cut after this many tokens even without punctuation, so a
-// text with no sentence ends still starts speaking quickly.
-constexpr int kMaxTokensPerUtterance = 60;
+// text with no sentence ends still starts speaking quickly (clustergen
+// voices take about 6 ms a word).
+constexpr int kMaxTokensPerUtterance = 30;
+
+// Called by the voices' wave synthesis for every chunk it makes; a stop
+// ends a long utterance at once when the text was reset or the engine is
+// going away, instead of finishing audio nobody will hear.
+int stopWhenCancelled(const cst_wave*, int, int, int, cst_audio_streaming_info* asi)
+{
+    auto* output = static_cast<SynthesisOutput*>(asi->userdata);
+    return output->cancelled() ? CST_AUDIO_STREAM_STOP : CST_AUDIO_STREAM_CONT;
+}
+
+void watchForCancel(cst_utterance* utt, SynthesisOutput& output)
+{
+    cst_audio_streaming_info* asi = new_audio_streaming_info();
+    asi->asc = stopWhenCancelled;
+    asi->userdata = &output;
+    // Owned by the utterance from here on.
+    feat_set(utt->features, "streaming_info", audio_streaming_info_val(asi));
+}
 
 bool wordInDomain(const cst_clunit_db* db, const char* word)
 {
@@ -168,6 +187,7 @@ bool speakUtterance(const FliteVoice& voice, PendingUtterance& pending, Synthesi
         cst_utterance* utt = pending.utt;
         pending.utt = nullptr;
         setProsodyFeatures(utt, voice, output.prosody());
+        watchForCancel(utt, output);
         utt = flite_do_synth(utt, voice.voice, utt_synth_tokens);
         if (!utt)
             return !output.cancelled();
