@@ -42,8 +42,10 @@ Uint8 silenceByte(const PcmFormat& format)
     return format.bitsPerSample == 8 ? 0x80 : 0x00;
 }
 
-// About 20 ms per device buffer: short enough that pause, purge and word
-// markers follow playback closely, long enough not to starve under load.
+// About 20 ms per device buffer (the next power of two: SDL plays other
+// sizes at the wrong pace): short enough that the first sample of a reading
+// is handed over soon after it is ready and that pause and purge are heard
+// at once, long enough not to starve under load.
 Uint16 bufferFramesFor(int sampleRate)
 {
     int frames = 256;

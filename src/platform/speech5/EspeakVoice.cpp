@@ -281,6 +281,18 @@ bool EspeakVoice::isSpeaking() const
     return d->pendingStreams > 0;
 }
 
+qint64 EspeakVoice::queuedFrames() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->device && d->device->isOpen() ? d->device->writePosition() : -1;
+}
+
+qint64 EspeakVoice::playedFrames() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->device && d->device->isOpen() ? d->device->playedPosition() : -1;
+}
+
 QString EspeakVoice::lastErrorText() const
 {
     return d->lastError;

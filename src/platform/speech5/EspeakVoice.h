@@ -114,6 +114,11 @@ public:
     // (negative: no limit).
     int waitUntilDone(int timeoutMs);
     bool isSpeaking() const;
+    // Frames of the voice's audio queued for, and handed to, the sound
+    // device so far (since the device opened); -1 before the first speak()
+    // opened it. For measuring latency from outside.
+    qint64 queuedFrames() const;
+    qint64 playedFrames() const;
 
     QString lastErrorText() const;
 
