@@ -76,15 +76,13 @@ void CVOXDESKDlg::CreateVoiceControls()
                 [this, id](int position) { OnSliderScroll(id, false, position); });
         connect(slider, &QSlider::sliderReleased, this,
                 [this, id, slider] { OnSliderScroll(id, true, slider->value()); });
-        // Keyboard, page and wheel moves end at once; queued so the slider
-        // has taken its new position when it is read.
-        connect(
-            slider, &QSlider::actionTriggered, this,
-            [this, id, slider](int action) {
-                if (action != QAbstractSlider::SliderMove)
-                    OnSliderScroll(id, true, slider->value());
-            },
-            Qt::QueuedConnection);
+        // Keyboard, page and wheel moves end at once (only a drag holds the
+        // thumb down). The slider's position already is the new one here;
+        // its value follows after the signal.
+        connect(slider, &QSlider::actionTriggered, this, [this, id, slider](int action) {
+            if (action != QAbstractSlider::SliderMove || !slider->isSliderDown())
+                OnSliderScroll(id, true, slider->sliderPosition());
+        });
     }
 }
 

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <memory>
 
 using namespace tw;
@@ -471,10 +472,17 @@ private Q_SLOTS:
         // A keyboard step ends at once.
         slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         QTRY_COMPARE(shownValue(), QString::number(slider->minimum() + 4));
+        // So does a turn of the mouse wheel.
+        QWheelEvent wheel(QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+        QTRY_COMPARE(shownValue(), QString::number(slider->value()));
+        QVERIFY(slider->value() != slider->minimum() + 4);
         if (speaking) {
-            QTRY_COMPARE(applied.size(), 2);
+            QTRY_COMPARE(applied.size(), 3);
             QCOMPARE(applied.at(0), qMakePair(sliderId, slider->minimum() + 3));
             QCOMPARE(applied.at(1), qMakePair(sliderId, slider->minimum() + 4));
+            QCOMPARE(applied.at(2), qMakePair(sliderId, slider->value()));
         } else {
             QTest::qWait(20);
             QVERIFY(applied.isEmpty());
