@@ -41,11 +41,13 @@ struct VoiceSpec
     float naturalWordsPerMinute;
 };
 
+// Listing order: the first mode is the one a new user hears, so the clearer
+// 16 kHz recording of Kal comes before the 8 kHz one.
 const VoiceSpec kVoiceSpecs[] = {
-    {"kal", register_cmu_us_kal, "Adult Male, American English (Flite kal, 8 kHz)", "Kal",
-     kGenderMale, 213.f},
-    {"kal16", register_cmu_us_kal16, "Adult Male, American English (Flite kal16)",
-     "Kal (16 kHz)", kGenderMale, 215.f},
+    {"kal16", register_cmu_us_kal16, "Adult Male, American English (Flite kal16)", "Kal",
+     kGenderMale, 215.f},
+    {"kal", register_cmu_us_kal, "Adult Male, American English (Flite kal, 8 kHz)",
+     "Kal (8 kHz)", kGenderMale, 213.f},
     {"awb", register_cmu_us_awb, "Adult Male, Scottish English (Flite awb)", "Awb", kGenderMale,
      200.f},
     {"rms", register_cmu_us_rms, "Adult Male, American English (Flite rms)", "Rms", kGenderMale,
