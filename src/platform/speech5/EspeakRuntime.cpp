@@ -1,6 +1,9 @@
 #include "platform/speech5/EspeakRuntime.h"
 
+#include <QLocale>
+
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace tw {
@@ -25,12 +28,28 @@ int discardCallback(short*, int, espeak_EVENT*)
     return 0;
 }
 
-QString firstLanguage(const char* languages)
+// eSpeak lists a voice's languages as (priority byte, zero-terminated
+// name) pairs; a lower number is a better match.
+QList<QPair<int, QString>> languagesOf(const char* languages)
 {
-    // A list of (priority byte, zero-terminated name) pairs.
-    if (!languages || !languages[0])
-        return {};
-    return QString::fromUtf8(languages + 1);
+    QList<QPair<int, QString>> out;
+    for (const char* p = languages; p && *p; p += std::strlen(p + 1) + 2)
+        out.append({int(static_cast<unsigned char>(*p)), QString::fromUtf8(p + 1)});
+    return out;
+}
+
+// The voice eSpeak NG itself would pick for `language`: the best priority.
+int bestVoiceFor(const QString& language, const QList<QList<QPair<int, QString>>>& languages)
+{
+    int best = -1;
+    int bestPriority = 256;
+    for (int i = 0; i < languages.size(); ++i)
+        for (const auto& [priority, name] : languages[i])
+            if (name == language && priority < bestPriority) {
+                best = i;
+                bestPriority = priority;
+            }
+    return best;
 }
 
 } // namespace
@@ -81,16 +100,32 @@ void EspeakRuntime::listVoices()
         // database are installed; keep only those that can be selected.
         if (id.startsWith(QLatin1String("mb/")) && espeak_SetVoiceByName(voice->name) != EE_OK)
             continue;
-        m_voices.append(VoiceToken{id, QString::fromUtf8(voice->name), firstLanguage(voice->languages)});
+        const auto languages = languagesOf(voice->languages);
+        m_voices.append(VoiceToken{id, QString::fromUtf8(voice->name),
+                                   languages.isEmpty() ? QString() : languages.first().second});
+        m_languages.append(languages);
     }
+    // The user's language when a voice speaks it, else English, else any.
+    const QString own = QLocale::system().name().section(u'_', 0, 0).toLower();
+    m_defaultIndex = bestVoiceFor(own, m_languages);
+    if (m_defaultIndex < 0)
+        m_defaultIndex = bestVoiceFor(QStringLiteral("en"), m_languages);
+    if (m_defaultIndex < 0 && !m_voices.isEmpty())
+        m_defaultIndex = 0;
 }
 
 void EspeakRuntime::warmUp()
 {
+    // After a run of voice selections (the probing above) the next
+    // synthesis drops its first sentence and word events; one tiny
+    // synthesis into nowhere clears that state.
     std::lock_guard lock(g_synthesisMutex);
     const VoiceToken voice = defaultVoice();
-    if (!voice.isNull())
-        selectVoiceLocked(voice);
+    if (voice.isNull() || !selectVoiceLocked(voice))
+        return;
+    espeak_SetSynthCallback(discardCallback);
+    static const char text[] = "a";
+    espeak_Synth(text, sizeof text, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
 }
 
 bool EspeakRuntime::selectVoiceLocked(const VoiceToken& voice)
@@ -98,21 +133,12 @@ bool EspeakRuntime::selectVoiceLocked(const VoiceToken& voice)
     if (espeak_SetVoiceByName(voice.name.toUtf8().constData()) != EE_OK)
         return false;
     m_selectedId = voice.id;
-    // After voice selections the next synthesis can drop its first sentence
-    // and word events; one tiny synthesis into nowhere clears that state.
-    espeak_SetSynthCallback(discardCallback);
-    static const char text[] = "a";
-    espeak_Synth(text, sizeof text, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-    espeak_SetSynthCallback(synthCallback);
     return true;
 }
 
 VoiceToken EspeakRuntime::defaultVoice() const
 {
-    for (const VoiceToken& voice : m_voices)
-        if (voice.language == QLatin1String("en"))
-            return voice;
-    return m_voices.isEmpty() ? VoiceToken{} : m_voices.first();
+    return m_defaultIndex >= 0 ? m_voices[m_defaultIndex] : VoiceToken{};
 }
 
 int EspeakRuntime::synthesise(const QByteArray& utf8, const VoiceToken& voice, int wordsPerMinute,

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 
 #include <espeak-ng/speak_lib.h>
 
@@ -28,6 +29,7 @@ public:
     int sampleRate() const { return m_sampleRate; }
     // Installed voices that can be selected, in eSpeak's order.
     const QList<VoiceToken>& voices() const { return m_voices; }
+    // The voice for the user's language, else English, else the first.
     VoiceToken defaultVoice() const;
 
     // Speaks `utf8` with `voice` at `wordsPerMinute` into `sink`. Blocks until
@@ -48,6 +50,8 @@ private:
     QString m_errorText;
     int m_sampleRate = 22050;
     QList<VoiceToken> m_voices;
+    QList<QList<QPair<int, QString>>> m_languages;
+    int m_defaultIndex = -1;
     QString m_selectedId;
 };
 

@@ -38,6 +38,9 @@ struct EspeakVoice::Impl
         std::shared_ptr<WavFileStream> file;
         AudioDevice* device = nullptr;
         quint64 deviceGeneration = 0;
+        // The furthest frame an event was stamped at: the stream's audio
+        // must reach it, or that event would never be heard.
+        qint64 lastStampedFrame = 0;
         bool failed = false;
     };
 
@@ -54,6 +57,7 @@ struct EspeakVoice::Impl
     bool synthesiseChunk(const PreparedChunk& chunk, quint32 stream, Target& target,
                          const VoiceToken& voice);
     bool writeAudio(const short* samples, int count, Target& target);
+    void padToLastEvent(Target& target);
     void emitAt(const VoiceEvent& event, Target& target);
     qint64 position(const Target& target) const;
 

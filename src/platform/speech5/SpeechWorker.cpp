@@ -4,6 +4,7 @@
 #include "platform/speech5/EspeakVoiceImpl.h"
 #include "platform/speech5/TextChunker.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tw {
@@ -52,6 +53,7 @@ void EspeakVoice::Impl::speakRequest(const Request& request, Target& target, con
 
     if (!isCurrent(target.generation))
         return;
+    padToLastEvent(target);
     // Also after a failed write: the stream ends, and the file stream keeps
     // the failure for whoever closes it.
     VoiceEvent end;
@@ -127,6 +129,17 @@ bool EspeakVoice::Impl::writeAudio(const short* samples, int count, Target& targ
     return true;
 }
 
+void EspeakVoice::Impl::padToLastEvent(Target& target)
+{
+    if (!target.device || target.failed)
+        return;
+    const qint64 missing = target.lastStampedFrame - target.device->writePosition();
+    if (missing <= 0)
+        return;
+    const std::vector<qint16> silence(size_t(missing), 0);
+    writeAudio(silence.data(), int(missing), target);
+}
+
 qint64 EspeakVoice::Impl::position(const Target& target) const
 {
     if (target.file)
@@ -145,6 +158,7 @@ void EspeakVoice::Impl::emitAt(const VoiceEvent& event, Target& target)
         deliver(stamped, target.generation);
         return;
     }
+    target.lastStampedFrame = std::max(target.lastStampedFrame, stamped.audioFrame);
     quint64 cookie = 0;
     {
         std::lock_guard lock(markerMutex);

@@ -57,7 +57,7 @@ struct VoiceToken
 {
     QString id;        // eSpeak's voice file, e.g. "gmw/en-US"
     QString name;      // e.g. "English (America)"; the voice's description
-    QString language;  // first language code, e.g. "en-us"
+    QString language;  // first language code, e.g. "en-gb"
 
     bool isNull() const { return id.isEmpty(); }
     friend bool operator==(const VoiceToken& a, const VoiceToken& b) { return a.id == b.id; }

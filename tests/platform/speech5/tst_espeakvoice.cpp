@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +118,13 @@ private Q_SLOTS:
         tw::VoiceToken current;
         QCOMPARE(t.voice.getVoice(&current), int(tw::kVoiceOk));
         QVERIFY(tokens.contains(current));
+        // The default speaks the user's language, or else English.
+        const QString own = QLocale::system().name().section(u'_', 0, 0).toLower();
+        if (own == QLatin1String("c") || own == QLatin1String("en"))
+            QCOMPARE(current.name, QStringLiteral("English (Great Britain)"));
+        else
+            QVERIFY2(current.language.startsWith(own) || current.language.startsWith(QLatin1String("en")),
+                     qPrintable(current.language));
         for (const tw::VoiceToken& token : {tokens.first(), tokens.last()}) {
             QCOMPARE(t.voice.setVoice(token), int(tw::kVoiceOk));
             QCOMPARE(t.voice.getVoice(&current), int(tw::kVoiceOk));
@@ -185,6 +193,23 @@ private Q_SLOTS:
                  (Kinds{VoiceEventKind::StartInputStream, VoiceEventKind::WordBoundary,
                         VoiceEventKind::WordBoundary, VoiceEventKind::WordBoundary,
                         VoiceEventKind::EndInputStream}));
+    }
+
+    void rateChangeReachesSpeechInProgress()
+    {
+        TestVoice t;
+        const QString sentence = QStringLiteral("one two three four five six seven eight. ");
+        quint32 stream = 0;
+        QCOMPARE(t.voice.speak(sentence + sentence + sentence, kAsync, &stream), int(tw::kVoiceOk));
+        QVERIFY(t.probe.waitForWords(1, 2000));
+        QCOMPARE(t.voice.setRate(10), int(tw::kVoiceOk));
+        QVERIFY(t.probe.waitForEnd(stream));
+        const auto words = t.probe.words(stream);
+        QCOMPARE(words.size(), 24);
+        // Word 1 to 8 of the first sentence against the same of the last.
+        const qint64 first = words[7].event.audioFrame - words[0].event.audioFrame;
+        const qint64 last = words[23].event.audioFrame - words[16].event.audioFrame;
+        QVERIFY2(last * 2 < first, qPrintable(QStringLiteral("%1 vs %2 frames").arg(last).arg(first)));
     }
 
     void eventsArriveWhenPlaybackReachesThem()
