@@ -6,7 +6,8 @@
 
 namespace tw::speech4 {
 
-// Forwards the device's marker reports to whichever engine listens now.
+// The device's handler is set once, before it opens; engines come and go
+// through this, and detaching waits for a report in progress.
 struct DeviceDestination::Route
 {
     std::mutex mutex;
@@ -25,37 +26,12 @@ struct DeviceDestination::Route
     }
 };
 
-namespace {
-
-struct SharedDevice
-{
-    std::mutex mutex;
-    std::unique_ptr<AudioDevice> device;
-    bool taken = false;
-    std::shared_ptr<void> route;  // the Route of the destination holding it
-};
-
-SharedDevice& shared()
-{
-    static SharedDevice instance;
-    return instance;
-}
-
-} // namespace
-
 DeviceDestination::DeviceDestination() : m_route(std::make_shared<Route>()) {}
 
 DeviceDestination::~DeviceDestination()
 {
     m_route->set(nullptr);
-    if (!m_device)
-        return;
-    m_device->purge();
-    m_device->resume();
-    if (m_usesShared) {
-        std::lock_guard lock(shared().mutex);
-        shared().taken = false;
-    }
+    m_device.reset();
 }
 
 int DeviceDestination::DeviceNumSet(int device)
@@ -65,50 +41,15 @@ int DeviceDestination::DeviceNumSet(int device)
 
 int DeviceDestination::open(const PcmFormat& format, QString* errorText)
 {
-    if (m_device)
-        return m_device->open(format, errorText);
-    std::shared_ptr<Route> route = m_route;
-    auto forwarder = [route](quint64 cookie, qint64) { route->forward(cookie); };
-    {
-        SharedDevice& s = shared();
-        std::lock_guard lock(s.mutex);
-        if (!s.taken) {
-            if (!s.device) {
-                s.device = std::make_unique<AudioDevice>();
-                // The shared device outlives destinations: it forwards to the
-                // route of the current holder.
-                s.device->setMarkerHandler([&s](quint64 cookie, qint64) {
-                    std::shared_ptr<void> current;
-                    {
-                        std::lock_guard l(s.mutex);
-                        current = s.route;
-                    }
-                    if (current)
-                        static_cast<Route*>(current.get())->forward(cookie);
-                });
-            }
-            const int result = s.device->open(format, errorText);
-            if (result != kAudioOk)
-                return result;
-            s.taken = true;
-            s.route = route;
-            m_usesShared = true;
-            m_device = s.device.get();
-        }
-    }
     if (!m_device) {
-        m_ownDevice = std::make_unique<AudioDevice>();
-        m_ownDevice->setMarkerHandler(forwarder);
-        const int result = m_ownDevice->open(format, errorText);
-        if (result != kAudioOk) {
-            m_ownDevice.reset();
-            return result;
-        }
-        m_device = m_ownDevice.get();
+        m_device = std::make_unique<AudioDevice>();
+        std::shared_ptr<Route> route = m_route;
+        m_device->setMarkerHandler([route](quint64 cookie, qint64) { route->forward(cookie); });
     }
-    m_device->resume();
-    m_playedBase = m_device->playedPosition();
-    return kAudioOk;
+    const int result = m_device->open(format, errorText);
+    if (result != kAudioOk)
+        m_device.reset();
+    return result;
 }
 
 void DeviceDestination::setMarkerHandler(MarkerHandler handler)
@@ -156,7 +97,7 @@ void DeviceDestination::purge()
 
 qint64 DeviceDestination::playedPosition() const
 {
-    return m_device ? m_device->playedPosition() - m_playedBase : 0;
+    return m_device ? m_device->playedPosition() : 0;
 }
 
 } // namespace tw::speech4

@@ -11,11 +11,11 @@ class AudioDevice;
 
 namespace tw::speech4 {
 
-// The sound device as an engine destination. The process keeps one device
-// open across selections (an engine is opened for every reading, and
-// reopening a stream on an idle sound server can hold back the first second
-// of audio); a destination that finds it taken by another live destination
-// opens a device of its own.
+// The sound device as an engine destination. The device is open from the
+// engine's opening to the destination's release, that is for one reading:
+// keeping it open in between would hold the sound device while the other
+// speech kind or the alarm wants it, and drivers that offer one device (SDL's
+// dummy driver, a bare ALSA card) refuse a second stream.
 class DeviceDestination final : public IAudioMultiMediaDevice, private AudioSink
 {
 public:
@@ -38,11 +38,8 @@ private:
     qint64 playedPosition() const override;
 
     struct Route;
-    AudioDevice* m_device = nullptr;
-    std::unique_ptr<AudioDevice> m_ownDevice;
+    std::unique_ptr<AudioDevice> m_device;
     std::shared_ptr<Route> m_route;
-    bool m_usesShared = false;
-    qint64 m_playedBase = 0;
 };
 
 } // namespace tw::speech4

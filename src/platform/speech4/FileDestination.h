@@ -53,7 +53,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    PcmFormat m_format{16000, 1, 16};
+    PcmFormat m_format{22050, 1, 16};
     WavWriter m_wav;
     QString m_error;
     bool m_failed = false;

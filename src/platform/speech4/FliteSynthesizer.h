@@ -9,9 +9,10 @@
 
 namespace tw::speech4 {
 
-// Every engine speaks 16 kHz mono 16-bit; the 8 kHz voice is resampled, so
-// one sound device format serves all modes.
-inline constexpr int kEngineSampleRate = 16000;
+// Every engine speaks 22 050 Hz mono 16-bit, the format of the other speech
+// kind and the WAV writer's voice format: the voices' 8 and 16 kHz output is
+// resampled, so one sound device format serves every voice of both kinds.
+inline constexpr int kEngineSampleRate = 22050;
 
 struct Prosody
 {

@@ -115,7 +115,6 @@ std::vector<FliteVoice> registerVoices()
         v.voice = voice;
         v.naturalWordsPerMinute = spec.naturalWordsPerMinute;
         v.limitedDomain = feat_present(voice->features, "clunit_db");
-        v.sampleRate = get_param_int(voice->features, "sample_rate", 16000);
         v.mode.modeId = modeIdFor(spec.fliteName);
         v.mode.manufacturer = QStringLiteral("Carnegie Mellon University");
         v.mode.product = QStringLiteral("Flite");

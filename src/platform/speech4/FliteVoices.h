@@ -16,7 +16,6 @@ struct FliteVoice
     ModeInfo mode;
     const char* fliteName = "";
     cst_voice_struct* voice = nullptr;
-    int sampleRate = 16000;
     // Limited-domain (unit selection) voice: speaks only the words of its
     // recordings, follows neither pitch nor speed.
     bool limitedDomain = false;
