@@ -20,7 +20,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -62,7 +61,7 @@ double ourFirstSoundMs(const FliteVoice& voice, const QString& text)
     sink.clock.start();
     engine->TextData(text, 0, &sink);
     const bool spoke = QTest::qWaitFor([&] { return sink.firstWordMs >= 0; }, 120000);
-    engine->AudioReset();  // the rest of the text does not matter here
+    engine->AudioReset(); // the rest of the text does not matter here
     return spoke ? sink.firstWordMs : -1;
 }
 
@@ -91,8 +90,9 @@ double fliteMs(const FliteVoice& voice, const QString& text, const QString& wavP
     QProcess flite;
     QElapsedTimer clock;
     clock.start();
-    flite.start(QStringLiteral("flite"), {QStringLiteral("-voice"), QString::fromLatin1(voice.fliteName),
-                                          QStringLiteral("-t"), text, QStringLiteral("-o"), wavPath});
+    flite.start(QStringLiteral("flite"),
+                {QStringLiteral("-voice"), QString::fromLatin1(voice.fliteName),
+                 QStringLiteral("-t"), text, QStringLiteral("-o"), wavPath});
     if (!flite.waitForFinished(600000) || flite.exitCode() != 0)
         return -1;
     return clock.nsecsElapsed() / 1e6;
@@ -126,7 +126,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("flite.wav"));
 
-    std::printf("%-8s %-10s %12s %12s %10s\n", "voice", "text", "ours ms", "flite ms", "ours/flite");
+    std::printf("%-8s %-10s %12s %12s %10s\n", "voice", "text", "ours ms", "flite ms",
+                "ours/flite");
     std::printf("(first sound; \"release\": releasing an engine in mid-utterance, against flite\n"
                 " synthesising one such utterance)\n");
     for (const char* name : {"kal16", "slt"}) {

@@ -89,7 +89,7 @@ TaggedText ParseControlTags(QStringView text)
         tag.offset = i;
         const Outcome outcome = parseBody(text.mid(i + 1, close - i - 1), &tag);
         if (outcome == Outcome::NotATag) {
-            i = close;  // the closing backslash may open the next tag
+            i = close; // the closing backslash may open the next tag
             continue;
         }
         for (qsizetype k = i; k <= close; ++k)

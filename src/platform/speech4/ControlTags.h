@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <vector>
 
 namespace tw::speech4 {
@@ -27,7 +26,7 @@ struct TaggedText
     // The input with every recognised tag overwritten by spaces: same length,
     // so offsets into it are offsets into the input.
     QString text;
-    std::vector<ControlTag> tags;  // in text order
+    std::vector<ControlTag> tags; // in text order
 };
 
 // Splits tags from text. Only recognised tags with a well-formed number are

@@ -116,9 +116,9 @@ bool FileDestination::waitForSlot(std::unique_lock<std::mutex>& lock, qint64 fra
         if (m_realTime == 0)
             return true;
         const double framesPerSecond = m_format.sampleRate * (m_realTime / 256.0);
-        const auto due = m_paceStart + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(
-                                               (m_paceFrames + frames) / framesPerSecond));
+        const auto due =
+            m_paceStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                              (m_paceFrames + frames) / framesPerSecond));
         const auto now = Clock::now();
         if (due + kMaxLag < now) {
             m_paceStart = now;

@@ -4,7 +4,6 @@
 #include "platform/speech4/AudioSink.h"
 
 #include <QMetaObject>
-
 #include <algorithm>
 
 namespace tw::speech4 {
@@ -19,8 +18,7 @@ std::atomic<quint32>& nextSinkKey()
     return key;
 }
 
-template<typename T>
-T clampTo(quint64 value, T low, T high)
+template <typename T> T clampTo(quint64 value, T low, T high)
 {
     return static_cast<T>(std::clamp<quint64>(value, low, high));
 }
@@ -41,8 +39,8 @@ public:
         AudioSink* sink = m_engine.m_sink;
         const qint64 base = sink->writePosition();
         for (const WordMark& w : words) {
-            const quint64 cookie = Pack({kEventWord, m_job.epoch, m_job.id,
-                                         static_cast<quint32>(w.offset)});
+            const quint64 cookie =
+                Pack({kEventWord, m_job.epoch, m_job.id, static_cast<quint32>(w.offset)});
             if (sink->addMarker(base + w.frame, cookie, m_job.generation) == kAudioPurged)
                 return false;
         }
@@ -58,8 +56,9 @@ public:
             return mark(kEventBookMark, tag.value);
         case ControlTag::Reset:
             m_engine.applyTag(tag);
-            return mark(kEventAttribute, kAttributePitch) && mark(kEventAttribute, kAttributeSpeed)
-                   && mark(kEventAttribute, kAttributeVolume);
+            return mark(kEventAttribute, kAttributePitch) &&
+                   mark(kEventAttribute, kAttributeSpeed) &&
+                   mark(kEventAttribute, kAttributeVolume);
         default:
             if (const int attribute = m_engine.applyTag(tag))
                 return mark(kEventAttribute, static_cast<quint32>(attribute));
@@ -73,8 +72,7 @@ public:
     {
         AudioSink* sink = m_engine.m_sink;
         return sink->addMarker(sink->writePosition(), Pack({kind, m_job.epoch, m_job.id, value}),
-                               m_job.generation)
-               != kAudioPurged;
+                               m_job.generation) != kAudioPurged;
     }
 
 private:
@@ -102,8 +100,8 @@ private:
 
 quint64 FliteEngine::Pack(const Event& e)
 {
-    return (quint64(e.kind) << 60) | (quint64(e.epoch & 0xFFF) << 48) | (quint64(e.job) << 32)
-           | e.value;
+    return (quint64(e.kind) << 60) | (quint64(e.epoch & 0xFFF) << 48) | (quint64(e.job) << 32) |
+           e.value;
 }
 
 FliteEngine::Event FliteEngine::Unpack(quint64 cookie)
@@ -113,9 +111,8 @@ FliteEngine::Event FliteEngine::Unpack(quint64 cookie)
 }
 
 FliteEngine::FliteEngine(const FliteVoice& voice, std::shared_ptr<IAudioDest> destination)
-    : m_voice(voice), m_destination(std::move(destination)),
-      m_notifier(new QObject), m_target(std::make_shared<DeliveryTarget>()),
-      m_alive(std::make_shared<bool>(true))
+    : m_voice(voice), m_destination(std::move(destination)), m_notifier(new QObject),
+      m_target(std::make_shared<DeliveryTarget>()), m_alive(std::make_shared<bool>(true))
 {
     m_sink = m_destination->Sink();
     m_pitch = voice.pitchDefault;
@@ -133,7 +130,7 @@ FliteEngine::~FliteEngine()
         m_jobs.clear();
         ++m_epoch;
         if (m_worker.joinable())
-            m_sink->purge();  // wakes a worker blocked in a write
+            m_sink->purge(); // wakes a worker blocked in a write
     }
     m_wake.notify_all();
     if (m_worker.joinable()) {
@@ -435,7 +432,7 @@ void FliteEngine::deliver(quint64 cookie)
 {
     const Event e = Unpack(cookie);
     if (e.epoch != currentEpoch())
-        return;  // belongs to text that AudioReset discarded
+        return; // belongs to text that AudioReset discarded
     switch (e.kind) {
     case kEventAudioStart:
         m_runOpen = true;

@@ -5,7 +5,6 @@
 #include "platform/speech4/Speech4.h"
 
 #include <QObject>
-
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -67,7 +66,7 @@ public:
     struct Event
     {
         EventKind kind;
-        quint16 epoch;  // low 12 bits of the reset count it belongs to
+        quint16 epoch; // low 12 bits of the reset count it belongs to
         quint16 job;
         quint32 value;
     };

@@ -2,18 +2,17 @@
 
 #include "platform/speech4/FliteText.h"
 
-#include <soxr.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <soxr.h>
 
 extern "C" {
-#include <flite.h>
 #include <cst_cg.h>
 #include <cst_clunits.h>
+#include <flite.h>
 }
 
 namespace tw::speech4 {
@@ -60,8 +59,8 @@ bool wordInDomain(const cst_clunit_db* db, const char* word)
     for (int i = 0; i < db->num_types; ++i) {
         const char* type = db->types[i].name;
         const size_t typeLength = std::strlen(type);
-        if (typeLength > length && type[typeLength - length - 1] == '_'
-            && std::strcmp(type + typeLength - length, word) == 0)
+        if (typeLength > length && type[typeLength - length - 1] == '_' &&
+            std::strcmp(type + typeLength - length, word) == 0)
             return true;
     }
     return false;
@@ -167,7 +166,7 @@ struct PendingUtterance
 {
     cst_utterance* utt = nullptr;
     cst_relation* tokens = nullptr;
-    std::vector<qsizetype> offsets;  // UTF-16 offset of each token
+    std::vector<qsizetype> offsets; // UTF-16 offset of each token
 
     void start()
     {
@@ -200,9 +199,8 @@ bool speakUtterance(const FliteVoice& voice, PendingUtterance& pending, Synthesi
                 const float start = tokenStart(t);
                 if (start < 0)
                     continue;
-                const auto frame = std::clamp<qsizetype>(
-                    std::llround(start * kEngineSampleRate), 0,
-                    static_cast<qsizetype>(samples.size()));
+                const auto frame = std::clamp<qsizetype>(std::llround(start * kEngineSampleRate), 0,
+                                                         static_cast<qsizetype>(samples.size()));
                 if (!words.empty() && frame < words.back().frame)
                     continue;
                 words.push_back({frame, pending.offsets[index]});
@@ -274,15 +272,16 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
             // The word starts at its opening punctuation, so a quoted or
             // bracketed word is highlighted whole.
             const QByteArray before(ts->prepunctuation);
-            if (!before.isEmpty() && at >= before.size()
-                && input.mid(at - before.size(), before.size()) == before)
+            if (!before.isEmpty() && at >= before.size() &&
+                input.mid(at - before.size(), before.size()) == before)
                 at -= before.size();
             source = mapped.toSource(at);
         }
         const bool tagDue = nextTag < tags.size() && (emptyToken || tags[nextTag].offset <= source);
-        if (!pending.empty()
-            && (emptyToken || tagDue || static_cast<int>(pending.offsets.size()) >= kMaxTokensPerUtterance
-                || breaks(ts, token, pending.tokens))) {
+        if (!pending.empty() &&
+            (emptyToken || tagDue ||
+             static_cast<int>(pending.offsets.size()) >= kMaxTokensPerUtterance ||
+             breaks(ts, token, pending.tokens))) {
             going = speakUtterance(voice, pending, output);
             pending.start();
         }

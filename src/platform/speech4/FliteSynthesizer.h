@@ -4,7 +4,6 @@
 #include "platform/speech4/FliteVoices.h"
 
 #include <QString>
-
 #include <vector>
 
 namespace tw::speech4 {
@@ -16,15 +15,15 @@ inline constexpr int kEngineSampleRate = 22050;
 
 struct Prosody
 {
-    quint16 pitch = 0;      // Hz
-    quint32 speed = 0;      // words per minute
-    quint32 volume = 0;     // left low half, right high half
+    quint16 pitch = 0;  // Hz
+    quint32 speed = 0;  // words per minute
+    quint32 volume = 0; // left low half, right high half
 };
 
 struct WordMark
 {
-    qsizetype frame = 0;   // within the block
-    qsizetype offset = 0;  // UTF-16 offset of the word in the text
+    qsizetype frame = 0;  // within the block
+    qsizetype offset = 0; // UTF-16 offset of the word in the text
 };
 
 // Where the synthesis of one text goes, utterance by utterance. Calls come

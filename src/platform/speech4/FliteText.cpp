@@ -10,38 +10,78 @@ namespace {
 const char* spelledLetter(char32_t c)
 {
     switch (c) {
-    case U'ß': return "ss";
-    case U'æ': return "ae";
-    case U'Æ': return "AE";
-    case U'œ': return "oe";
-    case U'Œ': return "OE";
-    case U'ø': return "o";
-    case U'Ø': return "O";
-    case U'ð': return "d";
-    case U'Ð': return "D";
-    case U'đ': return "d";
-    case U'Đ': return "D";
-    case U'ł': return "l";
-    case U'Ł': return "L";
-    case U'þ': return "th";
-    case U'Þ': return "Th";
-    case U'ı': return "i";
-    default: return nullptr;
+    case U'ß':
+        return "ss";
+    case U'æ':
+        return "ae";
+    case U'Æ':
+        return "AE";
+    case U'œ':
+        return "oe";
+    case U'Œ':
+        return "OE";
+    case U'ø':
+        return "o";
+    case U'Ø':
+        return "O";
+    case U'ð':
+        return "d";
+    case U'Ð':
+        return "D";
+    case U'đ':
+        return "d";
+    case U'Đ':
+        return "D";
+    case U'ł':
+        return "l";
+    case U'Ł':
+        return "L";
+    case U'þ':
+        return "th";
+    case U'Þ':
+        return "Th";
+    case U'ı':
+        return "i";
+    default:
+        return nullptr;
     }
 }
 
 const char* punctuation(char32_t c)
 {
     switch (c) {
-    case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: case 0x02BC:
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x201B:
+    case 0x2032:
+    case 0x02BC:
         return "'";
-    case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: case 0x00AB: case 0x00BB:
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x201F:
+    case 0x2033:
+    case 0x00AB:
+    case 0x00BB:
         return "\"";
-    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212:
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2015:
+    case 0x2212:
         return "-";
     case 0x2026:
         return "...";
-    case 0x00A0: case 0x2007: case 0x202F: case 0x3000: case 0x2028: case 0x2029: case 0xFEFF:
+    case 0x00A0:
+    case 0x2007:
+    case 0x202F:
+    case 0x3000:
+    case 0x2028:
+    case 0x2029:
+    case 0xFEFF:
         return " ";
     default:
         if (c >= 0x2000 && c <= 0x200B)
@@ -56,8 +96,7 @@ QByteArray asciiFold(char32_t c)
         return QByteArray(p);
     if (const char* s = spelledLetter(c))
         return QByteArray(s);
-    const QString decomposed =
-        QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+    const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
     QByteArray ascii;
     bool marksOnly = true;
     for (QChar d : decomposed) {
@@ -110,7 +149,7 @@ FliteText MapTextForFlite(QStringView text)
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
             units = 2;
         } else if (text[i].isSurrogate()) {
-            c = U' ';  // a lone half of a pair is not a character
+            c = U' '; // a lone half of a pair is not a character
         }
         const QByteArray bytes = bytesFor(c);
         out.bytes.append(bytes);

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QStringView>
-
 #include <vector>
 
 namespace tw::speech4 {

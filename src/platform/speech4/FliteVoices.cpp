@@ -1,13 +1,12 @@
 #include "platform/speech4/FliteVoices.h"
 
 #include <QCryptographicHash>
-
 #include <algorithm>
 #include <cmath>
 
 extern "C" {
-#include <flite.h>
 #include <cst_cg.h>
+#include <flite.h>
 
 cst_voice* register_cmu_us_kal(const char* voxdir);
 cst_voice* register_cmu_us_kal16(const char* voxdir);
@@ -46,14 +45,14 @@ struct VoiceSpec
 const VoiceSpec kVoiceSpecs[] = {
     {"kal16", register_cmu_us_kal16, "Adult Male, American English (Flite kal16)", "Kal",
      kGenderMale, 215.f},
-    {"kal", register_cmu_us_kal, "Adult Male, American English (Flite kal, 8 kHz)",
-     "Kal (8 kHz)", kGenderMale, 213.f},
+    {"kal", register_cmu_us_kal, "Adult Male, American English (Flite kal, 8 kHz)", "Kal (8 kHz)",
+     kGenderMale, 213.f},
     {"awb", register_cmu_us_awb, "Adult Male, Scottish English (Flite awb)", "Awb", kGenderMale,
      200.f},
     {"rms", register_cmu_us_rms, "Adult Male, American English (Flite rms)", "Rms", kGenderMale,
      174.f},
-    {"slt", register_cmu_us_slt, "Adult Female, American English (Flite slt)", "Slt",
-     kGenderFemale, 200.f},
+    {"slt", register_cmu_us_slt, "Adult Female, American English (Flite slt)", "Slt", kGenderFemale,
+     200.f},
     {"awb_time", register_cmu_time_awb, "Talking Clock, Scottish English (Flite awb_time)", "Awb",
      kGenderMale, 0.f},
 };

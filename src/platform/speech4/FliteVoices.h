@@ -24,9 +24,9 @@ struct FliteVoice
     bool ownF0Contour = false;
 
     quint16 pitchMin = 0, pitchMax = 0, pitchDefault = 0;
-    float f0StddevDefault = 0;  // scaled with the pitch, so intonation keeps its shape
+    float f0StddevDefault = 0; // scaled with the pitch, so intonation keeps its shape
     quint32 speedMin = 0, speedMax = 0, speedDefault = 0;
-    float naturalWordsPerMinute = 0;  // at duration stretch 1.0
+    float naturalWordsPerMinute = 0; // at duration stretch 1.0
 };
 
 // Every Flite voice of this build, registered with Flite on first use

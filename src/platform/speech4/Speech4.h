@@ -32,7 +32,6 @@
 
 #include <QString>
 #include <QtGlobal>
-
 #include <array>
 #include <memory>
 
@@ -43,21 +42,21 @@ enum Result : int {
     kOk = 0,
     kNoMore = 1,
     kErrInvalidArg = -1,
-    kErrUnknownMode = -2,    // no mode with that identifier
-    kErrAudio = -3,          // the audio destination could not be opened
-    kErrFile = -4,           // the WAV file could not be created or written
-    kErrNotRegistered = -5,  // UnRegister with a key that is not attached
-    kErrNotSupported = -6,   // the mode has no such attribute (see ModeInfo::features)
-    kErrNoDestination = -7,  // Select without an audio destination
+    kErrUnknownMode = -2,   // no mode with that identifier
+    kErrAudio = -3,         // the audio destination could not be opened
+    kErrFile = -4,          // the WAV file could not be created or written
+    kErrNotRegistered = -5, // UnRegister with a key that is not attached
+    kErrNotSupported = -6,  // the mode has no such attribute (see ModeInfo::features)
+    kErrNoDestination = -7, // Select without an audio destination
 };
 
 // Mode features (bit set = the mode has it).
 enum Feature : quint32 {
-    kFeatureAnyWord = 0x0001,  // can speak any word (a limited-domain mode cannot)
+    kFeatureAnyWord = 0x0001, // can speak any word (a limited-domain mode cannot)
     kFeatureVolume = 0x0002,
     kFeatureSpeed = 0x0004,
     kFeaturePitch = 0x0008,
-    kFeatureTagged = 0x0010,   // understands control tags in tagged text
+    kFeatureTagged = 0x0010, // understands control tags in tagged text
     kFeatureWordPosition = 0x0080,
 };
 
@@ -82,7 +81,7 @@ struct ModeId
     std::array<quint8, 16> bytes{};
 
     bool isNull() const;
-    QString toString() const;  // {xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}
+    QString toString() const; // {xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}
     friend bool operator==(const ModeId&, const ModeId&) = default;
 };
 
@@ -91,12 +90,12 @@ struct ModeInfo
     ModeId modeId;
     QString manufacturer;
     QString product;
-    QString modeName;   // "Adult Male, American English (Flite kal)"
-    QString speaker;    // "Kal"
+    QString modeName; // "Adult Male, American English (Flite kal)"
+    QString speaker;  // "Kal"
     QString style;
-    QString language;   // "en-US"
+    QString language; // "en-US"
     quint16 gender = kGenderNeutral;
-    quint32 features = 0;  // Feature bits
+    quint32 features = 0; // Feature bits
 };
 
 // Engine notifications, called on the owning thread. A sink may release the

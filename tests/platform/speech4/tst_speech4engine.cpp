@@ -1,5 +1,4 @@
 #include "Recorder.h"
-
 #include "platform/speech4/FliteSynthesizer.h"
 #include "platform/speech4/FliteVoices.h"
 #include "platform/speech4/Speech4.h"
@@ -9,7 +8,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cmath>
 
 using namespace tw::speech4;
@@ -36,14 +34,14 @@ struct FileSession
     bool open(const FliteVoice& voice)
     {
         file->RealTimeSet(0);
-        return CreateEnumerator()->Select(voice.mode.modeId, file, &engine) == kOk
-               && engine->Register(&recorder, &key) == kOk;
+        return CreateEnumerator()->Select(voice.mode.modeId, file, &engine) == kOk &&
+               engine->Register(&recorder, &key) == kOk;
     }
     bool speak(const QString& text, quint32 flags = 0)
     {
         const int stops = recorder.count(QStringLiteral("stop"));
-        return engine->TextData(text, flags, &recorder) == kOk
-               && recorder.waitFor(QStringLiteral("stop"), stops + 1);
+        return engine->TextData(text, flags, &recorder) == kOk &&
+               recorder.waitFor(QStringLiteral("stop"), stops + 1);
     }
 };
 
@@ -95,7 +93,8 @@ private Q_SLOTS:
             ids.insert(mode.modeId.toString());
             if (mode.features & kFeatureAnyWord) {
                 ++anyWord;
-                QVERIFY2(mode.modeName.startsWith(QLatin1String("Adult ")), qPrintable(mode.modeName));
+                QVERIFY2(mode.modeName.startsWith(QLatin1String("Adult ")),
+                         qPrintable(mode.modeName));
                 QVERIFY(!speakers.contains(mode.speaker));
                 speakers.insert(mode.speaker);
             } else {
@@ -146,7 +145,7 @@ private Q_SLOTS:
                     << QByteArray(v.fliteName) << QStringLiteral("Hello brave new world") << plain;
         QTest::newRow("non-ASCII letters")
             << QByteArray("kal16") << QStringLiteral("Café au lait, s’il vous plaît")
-            << QStringList{QStringLiteral("Café"), QStringLiteral("au"), QStringLiteral("lait"),
+            << QStringList{QStringLiteral("Café"), QStringLiteral("au"),   QStringLiteral("lait"),
                            QStringLiteral("s’il"), QStringLiteral("vous"), QStringLiteral("plaît")};
         QTest::newRow("several utterances and a line break")
             << QByteArray("slt") << QStringLiteral("One. Two!\n“Three” four; five")
@@ -228,7 +227,7 @@ private Q_SLOTS:
         FileSession s;
         QVERIFY(s.open(voiceNamed("kal")));
         ITTSAttributes* a = s.engine->Attributes();
-        const quint32 w = 50 * 65535 / 100;  // the driver's mapping of 50 %
+        const quint32 w = 50 * 65535 / 100; // the driver's mapping of 50 %
         QCOMPARE(a->VolumeSet(w | (w << 16)), int(kOk));
         quint32 volume = 0;
         QCOMPARE(a->VolumeGet(&volume), int(kOk));
@@ -239,7 +238,7 @@ private Q_SLOTS:
         ApplyVolume(samples, volume);
         QCOMPARE(samples, (std::vector<qint16>{499, -499, 16383}));
         samples = {1000};
-        ApplyVolume(samples, 0xFFFF0000);  // one channel full, one silent
+        ApplyVolume(samples, 0xFFFF0000); // one channel full, one silent
         QCOMPARE(samples.front(), qint16(499));
     }
 
@@ -251,14 +250,15 @@ private Q_SLOTS:
         auto speakToFile = [&](const QString& text) {
             FileSession s;
             const QString path = dir.filePath(QStringLiteral("clock%1.wav").arg(text.size()));
-            if (!s.open(clock) || s.file->Set(path, 1) != kOk || !s.speak(text)
-                || s.file->Flush() != kOk)
+            if (!s.open(clock) || s.file->Set(path, 1) != kOk || !s.speak(text) ||
+                s.file->Flush() != kOk)
                 return -1.0;
             return voicedSeconds(wavSamples(path), kEngineSampleRate);
         };
         const QString time = QStringLiteral("The time is now, a quarter past one in the morning.");
         const double inDomain = speakToFile(time);
-        const double mixed = speakToFile(time + QStringLiteral(" Hello world, bananas are yellow."));
+        const double mixed =
+            speakToFile(time + QStringLiteral(" Hello world, bananas are yellow."));
         const double outOfDomain = speakToFile(QStringLiteral("Hello world, bananas are yellow."));
         QVERIFY2(inDomain > 1.0, qPrintable(QString::number(inDomain)));
         QVERIFY2(std::abs(mixed - inDomain) < 0.15, qPrintable(QString::number(mixed - inDomain)));
@@ -280,13 +280,13 @@ private Q_SLOTS:
         for (const FliteVoice& v : FliteVoices()) {
             QTest::addRow("%s: symbols", v.fliteName)
                 << QByteArray(v.fliteName) << QStringLiteral("!!! ??? ... ★ → © -- ;;") << 0u;
-            QTest::addRow("%s: empty tagged", v.fliteName) << QByteArray(v.fliteName) << QString()
-                                                          << quint32(kTextDataTagged);
+            QTest::addRow("%s: empty tagged", v.fliteName)
+                << QByteArray(v.fliteName) << QString() << quint32(kTextDataTagged);
         }
         QTest::newRow("only tags") << QByteArray("kal") << QStringLiteral("\\rst\\\\spd=300\\")
                                    << quint32(kTextDataTagged);
-        QTest::newRow("NUL and controls") << QByteArray("slt") << QStringLiteral("\u0000\u0001\t\n")
-                                          << 0u;
+        QTest::newRow("NUL and controls")
+            << QByteArray("slt") << QStringLiteral("\u0000\u0001\t\n") << 0u;
     }
     void textWithNothingToSayStillEnds()
     {
@@ -305,9 +305,9 @@ private Q_SLOTS:
         const FliteVoice& v = voiceNamed("kal16");
         FileSession s;
         QVERIFY(s.open(v));
-        const QString text = QStringLiteral(
-            "\\spd=abc\\Hello \\pit=99999999999999999999\\there \\vol=70000\\friend "
-            "\\pau=abc\\ \\spd=0\\ \\pau=4294967295\\ \\mrk=42\\end \\vol=\\");
+        const QString text =
+            QStringLiteral("\\spd=abc\\Hello \\pit=99999999999999999999\\there \\vol=70000\\friend "
+                           "\\pau=abc\\ \\spd=0\\ \\pau=4294967295\\ \\mrk=42\\end \\vol=\\");
         QVERIFY(s.speak(text, kTextDataTagged));
         ITTSAttributes* a = s.engine->Attributes();
         quint16 pitch = 0;
@@ -319,7 +319,8 @@ private Q_SLOTS:
         QCOMPARE(speed, v.speedMin);
         QCOMPARE(volume, 0xFFFFFFFFu);
         const auto changed = s.recorder.values(QStringLiteral("attrib"));
-        QCOMPARE(changed, (std::vector<quint32>{kAttributePitch, kAttributeVolume, kAttributeSpeed}));
+        QCOMPARE(changed,
+                 (std::vector<quint32>{kAttributePitch, kAttributeVolume, kAttributeSpeed}));
         QCOMPARE(s.recorder.values(QStringLiteral("mark")), std::vector<quint32>{42});
         QStringList spoken;
         for (quint32 offset : s.recorder.values(QStringLiteral("word")))
@@ -419,7 +420,7 @@ private Q_SLOTS:
         QVERIFY(r.waitFor(QStringLiteral("word"), 2));
         QCOMPARE(engine->AudioPause(), int(kOk));
         const qint64 pausedAt = r.now();
-        QVERIFY(r.waitFor(QStringLiteral("stop")));  // pausing stops the audio
+        QVERIFY(r.waitFor(QStringLiteral("stop"))); // pausing stops the audio
         QTest::qWait(700);
         for (const Recorder::Event& e : r.events)
             QVERIFY2(e.kind != QLatin1String("word") || e.atMs < pausedAt + 150,

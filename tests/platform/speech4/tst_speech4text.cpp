@@ -20,31 +20,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("spoken");
         QTest::addColumn<std::vector<ControlTag>>("tags");
         using K = ControlTag;
-        QTest::newRow("no tags") << "plain text" << "plain text" << std::vector<ControlTag>{};
+        QTest::newRow("no tags") << "plain text"
+                                 << "plain text" << std::vector<ControlTag>{};
         QTest::newRow("reset and speed")
-            << "\\rst\\a \\spd=200\\b" << "     a          b"
-            << std::vector<ControlTag>{{K::Reset, 0, 0}, {K::Speed, 200, 7}};
+            << "\\rst\\a \\spd=200\\b"
+            << "     a          b" << std::vector<ControlTag>{{K::Reset, 0, 0}, {K::Speed, 200, 7}};
         QTest::newRow("names in any case, spaces round the number")
-            << "\\PIT= 120 \\x\\Vol=65535\\" << "           x           "
+            << "\\PIT= 120 \\x\\Vol=65535\\"
+            << "           x           "
             << std::vector<ControlTag>{{K::Pitch, 120, 0}, {K::Volume, 65535, 12}};
         QTest::newRow("huge number saturates")
             << "\\pau=99999999999999999999\\" << QString(26, QLatin1Char(' '))
             << std::vector<ControlTag>{{K::Pause, 0xFFFFFFFFu, 0}};
-        QTest::newRow("negative reads as zero")
-            << "\\spd=-40\\" << QString(9, QLatin1Char(' '))
-            << std::vector<ControlTag>{{K::Speed, 0, 0}};
+        QTest::newRow("negative reads as zero") << "\\spd=-40\\" << QString(9, QLatin1Char(' '))
+                                                << std::vector<ControlTag>{{K::Speed, 0, 0}};
         QTest::newRow("bad numbers are dropped, not spoken")
-            << "a\\spd=abc\\b\\pit=\\c\\vol\\d" << "a         b      c     d"
-            << std::vector<ControlTag>{};
-        QTest::newRow("reset with a value is dropped") << "\\rst=1\\x" << "       x"
-                                                       << std::vector<ControlTag>{};
+            << "a\\spd=abc\\b\\pit=\\c\\vol\\d"
+            << "a         b      c     d" << std::vector<ControlTag>{};
+        QTest::newRow("reset with a value is dropped") << "\\rst=1\\x"
+                                                       << "       x" << std::vector<ControlTag>{};
         QTest::newRow("a path stays text")
-            << "C:\\Work\\notes and \\mrk=7\\" << "C:\\Work\\notes and        "
-            << std::vector<ControlTag>{{K::Mark, 7, 18}};
+            << "C:\\Work\\notes and \\mrk=7\\"
+            << "C:\\Work\\notes and        " << std::vector<ControlTag>{{K::Mark, 7, 18}};
         QTest::newRow("closing backslash opens the next tag")
-            << "x\\y\\spd=90\\" << "x\\y        " << std::vector<ControlTag>{{K::Speed, 90, 3}};
-        QTest::newRow("unclosed backslash") << "end \\spd=90" << "end \\spd=90"
-                                            << std::vector<ControlTag>{};
+            << "x\\y\\spd=90\\"
+            << "x\\y        " << std::vector<ControlTag>{{K::Speed, 90, 3}};
+        QTest::newRow("unclosed backslash") << "end \\spd=90"
+                                            << "end \\spd=90" << std::vector<ControlTag>{};
     }
     void controlTags()
     {
@@ -61,8 +63,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("word");        // a word of the text
-        QTest::addColumn<QByteArray>("wordBytes");  // its form for Flite
+        QTest::addColumn<QString>("word");         // a word of the text
+        QTest::addColumn<QByteArray>("wordBytes"); // its form for Flite
         QTest::newRow("ascii") << "one two" << QByteArray("one two") << "two" << QByteArray("two");
         QTest::newRow("accents fold to their letters")
             << QStringLiteral("café naïve") << QByteArray("cafe naive") << QStringLiteral("naïve")
@@ -70,16 +72,17 @@ private Q_SLOTS:
         QTest::newRow("decomposed accent")
             << QStringLiteral("cafe\u0301 au") << QByteArray("cafe au") << "au" << QByteArray("au");
         QTest::newRow("spelled letters")
-            << QStringLiteral("Straße über") << QByteArray("Strasse uber")
-            << QStringLiteral("über") << QByteArray("uber");
+            << QStringLiteral("Straße über") << QByteArray("Strasse uber") << QStringLiteral("über")
+            << QByteArray("uber");
         QTest::newRow("typographic apostrophe and quotes")
             << QStringLiteral("“don’t” go") << QByteArray("\"don't\" go") << "go"
             << QByteArray("go");
         QTest::newRow("ellipsis grows, offsets still map")
-            << QStringLiteral("wait… now") << QByteArray("wait... now") << "now" << QByteArray("now");
+            << QStringLiteral("wait… now") << QByteArray("wait... now") << "now"
+            << QByteArray("now");
         QTest::newRow("emoji is two UTF-16 units")
-            << QStringLiteral("\U0001F600 smile") << QByteArray("\xF0\x9F\x98\x80 smile")
-            << "smile" << QByteArray("smile");
+            << QStringLiteral("\U0001F600 smile") << QByteArray("\xF0\x9F\x98\x80 smile") << "smile"
+            << QByteArray("smile");
         QTest::newRow("control characters become spaces")
             << QStringLiteral("a\u0001b\nc") << QByteArray("a b\nc") << "c" << QByteArray("c");
         QTest::newRow("CJK passes as UTF-8")
