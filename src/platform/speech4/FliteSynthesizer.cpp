@@ -265,10 +265,14 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
         qsizetype source = -1;
         if (!emptyToken) {
             // Tokens come in text order; find this one's bytes after the last.
-            qsizetype at = input.indexOf(token, cursor);
-            if (at < 0)
-                at = cursor;
-            cursor = at + static_cast<qsizetype>(std::strlen(token));
+            const auto length = static_cast<qsizetype>(std::strlen(token));
+            // Near the last one: a token not found verbatim must not make
+            // every later search run to the end of a long document.
+            const qsizetype window = std::min(input.size() - cursor, length + 4096);
+            qsizetype at = QByteArrayView(input).sliced(cursor, window).indexOf(
+                QByteArrayView(token, length));
+            at = at < 0 ? cursor : cursor + at;
+            cursor = std::min(at + length, input.size());
             // The word starts at its opening punctuation, so a quoted or
             // bracketed word is highlighted whole.
             const QByteArray before(ts->prepunctuation);

@@ -143,6 +143,21 @@ FliteText MapTextForFlite(QStringView text)
     out.sourceOffset.reserve(static_cast<size_t>(text.size()) + 1);
     qsizetype i = 0;
     while (i < text.size()) {
+        // Runs of printable ASCII, the common case, go across in one piece.
+        qsizetype run = i;
+        while (run < text.size() && text[run].unicode() >= 0x20 && text[run].unicode() < 0x7F)
+            ++run;
+        if (run > i) {
+            const qsizetype start = out.bytes.size();
+            out.bytes.resize(start + (run - i));
+            char* to = out.bytes.data() + start;
+            for (qsizetype k = i; k < run; ++k) {
+                *to++ = static_cast<char>(text[k].unicode());
+                out.sourceOffset.push_back(k);
+            }
+            i = run;
+            continue;
+        }
         char32_t c = text[i].unicode();
         qsizetype units = 1;
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
