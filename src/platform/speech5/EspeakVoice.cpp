@@ -227,6 +227,22 @@ int EspeakVoice::setVolume(int volume)
     return kVoiceOk;
 }
 
+int EspeakVoice::setAlertBoundary(VoiceEventKind boundary)
+{
+    if (!d->created)
+        return kVoiceErrEngine;
+    return boundary == VoiceEventKind::WordBoundary || boundary == VoiceEventKind::Phoneme
+               ? kVoiceOk
+               : kVoiceErrArgument;
+}
+
+int EspeakVoice::setPriority(int priority)
+{
+    if (!d->created)
+        return kVoiceErrEngine;
+    return priority >= PriorityNormal && priority <= PriorityOver ? kVoiceOk : kVoiceErrArgument;
+}
+
 int EspeakVoice::setInterest(quint64 notifyInterest, quint64 queuedInterest)
 {
     if (!d->created)

@@ -97,6 +97,14 @@ public:
     int getVolume(int* volume) const;
     int setVolume(int volume);
 
+    // Where another voice of higher priority may cut in (word or phoneme
+    // boundaries) and this voice's priority (0 normal, 1 alert, 2 over).
+    // Kept for the contract's sake: eSpeak NG allows one synthesis per
+    // process, so there is never another voice to give way to or cut in.
+    enum Priority { PriorityNormal = 0, PriorityAlert = 1, PriorityOver = 2 };
+    int setAlertBoundary(VoiceEventKind boundary);
+    int setPriority(int priority);
+
     // Masks of VoiceEventBit(kind): which events emit eventsWaiting() and
     // which are queued. Start and end of stream by default.
     int setInterest(quint64 notifyInterest, quint64 queuedInterest);
