@@ -468,6 +468,28 @@ private Q_SLOTS:
         QCOMPARE(r.values(QStringLiteral("word")).back(), 0u);
     }
 
+    void releasingWhilePausedDoesNotHang()
+    {
+        // The worker is blocked writing into the paused device's full queue.
+        Recorder r;
+        quint32 key = 0;
+        std::unique_ptr<ITTSCentral> engine;
+        QCOMPARE(CreateEnumerator()->Select(voiceNamed("slt").mode.modeId,
+                                            CreateDeviceDestination(), &engine),
+                 int(kOk));
+        QCOMPARE(engine->Register(&r, &key), int(kOk));
+        QCOMPARE(engine->TextData(QStringLiteral("First sentence here. A second sentence to "
+                                                 "fill the queue. And a third one."),
+                                  0, &r),
+                 int(kOk));
+        QVERIFY(r.waitFor(QStringLiteral("word")));
+        QCOMPARE(engine->AudioPause(), int(kOk));
+        QTest::qWait(300);
+        engine.reset();
+        QTest::qWait(100);
+        QCOMPARE(r.count(QStringLiteral("textDone")), 0);
+    }
+
     void releasingFromAStopNotificationIsSafe()
     {
         // The driver releases the engine when its audio stops.
