@@ -28,7 +28,10 @@
 //     engine.reset();                           // stops synthesis and playback
 //
 // Offsets reported by WordPosition are UTF-16 code units into the text given
-// to TextData, pointing at the first character of the spoken word.
+// to TextData, pointing at the first character of the spoken word (its
+// opening quote or bracket, if it has one). Numbers and abbreviations that
+// Flite says as several words are one position. Audio is 22 050 Hz 16-bit
+// mono, on the device and in WAV files.
 
 #include <QString>
 #include <QtGlobal>
