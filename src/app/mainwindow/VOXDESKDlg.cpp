@@ -4,12 +4,14 @@
 #include "app/mainwindow/Artwork.h"
 #include "app/mainwindow/CommandIds.h"
 #include "app/mainwindow/CommandLine.h"
+#include "app/mainwindow/CTrayIcon.h"
 #include "app/mainwindow/ElapsedTime.h"
 #include "app/mainwindow/MainToolBar.h"
 #include "app/mainwindow/PrivateMessage.h"
 #include "app/mainwindow/StatusBar.h"
 #include "documents/widgets/DocumentList.h"
 #include "platform/settings/SettingKeys.h"
+#include "speech/engine/CSpeechEngine.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -112,8 +114,21 @@ void CVOXDESKDlg::OnInitDialog()
     m_pStatusBar->progress()->setRange(0, 100);
     m_pStatusBar->progress()->setValue(0);
     setWindowIcon(Artwork::ProgramIcon());
-    // 7, 8. The engine layer builds the voice list and restores the saved voice here.
-    // 9. The tray icon is added here.
+    // 7, 8. The engine layer builds the voice list and restores the saved voice.
+    InitialiseSpeech();
+    // 9. The tray icon.
+    CTrayIcon::Callbacks tray;
+    tray.menuState = [this] {
+        return CTrayIcon::MenuState{
+            m_state.m_bPaused, m_state.m_bSpeaking, m_state.m_bToFile,
+            m_profile.GetProfileInt(keys::section::Clipboard, keys::clipboard::Watch, 1) != 0};
+    };
+    tray.sendCommand = [this](int id) { OnCommand(id); };
+    tray.startHidden = [this] { return m_bStartHidden; };
+    tray.revealWindow = [this] { RevealWindow(); };
+    m_tray = new CTrayIcon(this, tray, this);
+    m_tray->Add(QStringLiteral("Tellwick"));
+    m_hooks.closeBoxHidesWindow = [this] { return CloseBoxHidesWindow(); };
     // 10, 11. The clipboard watcher starts and its hidden prompt is created here.
     // 12. The one-second timer.
     m_nTimerId = startTimer(kMainTimerPeriodMs);
@@ -370,8 +385,10 @@ void CVOXDESKDlg::DestroyWindow()
     if (m_bDestroyed)
         return;
     m_bDestroyed = true;
-    // The engine layer shuts its voices down here, then the clipboard
-    // watcher stops watching; both before the window's own release.
+    // The voices are shut down first, then the clipboard watcher stops
+    // watching; both before the window's own release.
+    if (m_pEngine)
+        m_pEngine->Shutdown();
     OnDestroy();
 }
 
@@ -379,7 +396,8 @@ void CVOXDESKDlg::OnDestroy()
 {
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         disconnect(dispatcher, nullptr, this, nullptr);
-    // The tray icon is removed here.
+    if (m_tray)
+        m_tray->Remove();
     if (m_nTimerId) {
         killTimer(m_nTimerId);
         m_nTimerId = 0;

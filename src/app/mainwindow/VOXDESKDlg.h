@@ -4,6 +4,7 @@
 #include "app/mainwindow/VoiceControls.h"
 #include "platform/settings/Profile.h"
 #include "reading/core/ReadingState.h"
+#include "reading/widgets/ReadingHost.h"
 
 #include <QDialog>
 #include <QSet>
@@ -13,8 +14,12 @@ class QEventLoop;
 
 namespace tw {
 
+class CSpeechEngine;
+class CTrayIcon;
 class DocumentList;
 class MainToolBar;
+class ReadingController;
+struct ProsodyState;
 class StatusBar;
 struct MessageMapEntry;
 
@@ -31,7 +36,7 @@ struct MessageMapEntry;
 //  - a timer step or a slider reaction of the engine: fill in hooks();
 //  - creation and release of a new owned object: OnInitDialog and
 //    DestroyWindow/OnDestroy name the place of each step.
-class CVOXDESKDlg : public QDialog
+class CVOXDESKDlg : public QDialog, public ReadingHost
 {
     Q_OBJECT
 
@@ -79,6 +84,24 @@ public:
     MainToolBar* toolBar() const { return m_pToolBar; }
     StatusBar* statusBar() const { return m_pStatusBar; }
     VoiceControls& voiceControls() { return m_voice; }
+    CSpeechEngine* speechEngine() const { return m_pEngine; }
+    ReadingController* reading() const { return m_reading; }
+    CTrayIcon* trayIcon() const { return m_tray; }
+
+    // The voice confirmed in the voice list (also run once at start-up).
+    void OnVoiceChanged();
+
+    // ReadingHost: what the reading controller works on.
+    ReadingState& readingState() override { return m_state; }
+    DocumentList& documentList() override { return *m_documents; }
+    SpeechOperations& speech() override;
+    bool reselectEngineForDevice() override;
+    void applyProsody() override;
+    void setReadingCommandsEnabled(bool enabled) override { EnableReadingCommands(enabled); }
+    void setPauseButtonText(const QString& text) override;
+    void setProgress(int percent) override { SetProgress(percent); }
+    void revealWindow() override;
+    void showError(const QString& message) override;
     const Profile& profile() const { return m_profile; }
 
     void setVisible(bool visible) override;
@@ -113,6 +136,11 @@ private:
     qintptr OnPrivateMessage(int message, qintptr wParam, qintptr lParam);
 
     void CreateVoiceControls();
+    void InitialiseSpeech();
+    void ConnectSpeechEvents();
+    void ShowProsody(const ProsodyState& state);
+    void ApplySliderValue(int sliderId, int value);
+    bool CloseBoxHidesWindow();
     void OnInitDialog();
     void OnSize();
     void OnDestroy();
@@ -132,9 +160,15 @@ private:
     qintptr OnSpeakInMode(qintptr commandId, qintptr);
     qintptr OnForwardedCommand(qintptr commandId, qintptr);
     qintptr OnBandPause(qintptr, qintptr);
+    qintptr OnSpeak(qintptr, qintptr);
+    qintptr OnPause(qintptr, qintptr);
+    qintptr OnStop(qintptr, qintptr);
+    qintptr OnSelectEngine(qintptr wParam, qintptr lParam);
+    qintptr OnBandStop(qintptr, qintptr);
 
     // Command states of the message map.
     bool NotSpeaking(int commandId) const;
+    bool CanSpeak(int commandId) const;
     bool SpeakAvailable(int commandId) const;
     bool ForwardTargetEnabled(int commandId) const;
 
@@ -147,6 +181,9 @@ private:
     MainToolBar* m_pToolBar = nullptr;
     StatusBar* m_pStatusBar = nullptr;
     DocumentList* m_documents = nullptr;
+    CSpeechEngine* m_pEngine = nullptr;
+    ReadingController* m_reading = nullptr;
+    CTrayIcon* m_tray = nullptr;
     QSet<int> m_disabledButtons;
     QEventLoop* m_modalLoop = nullptr;
     bool m_bDestroyed = false;

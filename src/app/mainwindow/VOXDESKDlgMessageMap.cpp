@@ -51,10 +51,10 @@ const MessageMapEntry CVOXDESKDlg::kMessageMap[] = {
     {Cmd, ID_OPEN, nullptr, nullptr}, // document import
     {Cmd, ID_SAVE_AS, &D::OnSaveAs, nullptr},
     {Cmd, ID_CLOSE, &D::OnCloseDocument, nullptr},
-    {Cmd, ID_SPEAK, nullptr, &D::NotSpeaking},   // reading controller
+    {Cmd, ID_SPEAK, &D::OnSpeak, &D::CanSpeak},
     {Cmd, ID_TO_FILE, nullptr, &D::NotSpeaking}, // speak to file
-    {Cmd, ID_PAUSE, nullptr, nullptr},           // reading controller
-    {Cmd, ID_STOP, nullptr, nullptr},            // reading controller
+    {Cmd, ID_PAUSE, &D::OnPause, nullptr},
+    {Cmd, ID_STOP, &D::OnStop, nullptr},
     {Cmd, ID_OPTIONS, nullptr, nullptr},         // settings dialog
     {Cmd, ID_HELP, &D::OnHelp, nullptr},
     {Cmd, ID_ABOUT, &D::OnAbout, nullptr},
@@ -76,11 +76,13 @@ const MessageMapEntry CVOXDESKDlg::kMessageMap[] = {
     {Cmd, ID_EDIT_STOP, &D::OnForwardedCommand, &D::ForwardTargetEnabled},
     {Cmd, ID_EDIT_PAUSE, &D::OnForwardedCommand, &D::ForwardTargetEnabled},
     // Private messages.
-    {Msg, WM_TRAY_CALLBACK, nullptr, nullptr}, // tray icon
-    {Msg, WM_SELECT_ENGINE, nullptr, nullptr}, // engine layer
+    // The tray icon reports its clicks through QSystemTrayIcon instead.
+    {Msg, WM_TRAY_CALLBACK, nullptr, nullptr},
+    {Msg, WM_SELECT_ENGINE, &D::OnSelectEngine, nullptr},
     {Msg, WM_BAND_PAUSE, &D::OnBandPause, nullptr},
-    {Msg, WM_BAND_STOP, nullptr, nullptr},         // reading controller and engine
-    {Msg, WM_SAPI5_EVENT, nullptr, nullptr},       // eSpeak NG driver
+    {Msg, WM_BAND_STOP, &D::OnBandStop, nullptr},
+    // The eSpeak NG driver drains its events on this thread itself.
+    {Msg, WM_SAPI5_EVENT, nullptr, nullptr},
     {Msg, WM_BAND_QUERY_VOICE, nullptr, nullptr},  // band hand-off
     {Msg, WM_BAND_CONFIRM_SAVE, nullptr, nullptr}, // band hand-off
     {Msg, WM_BAND_QUERY_OUTPUT, nullptr, nullptr}, // band hand-off

@@ -35,13 +35,13 @@ ReadingController::ReadingController(ReadingHost& host, QObject* parent)
 
 QPlainTextEdit* ReadingController::currentEditor() const
 {
-    DocEntry* cur = m_host.documents().FindCurrentDocument();
+    DocEntry* cur = m_host.documentList().FindCurrentDocument();
     return cur ? cur->editor : nullptr;
 }
 
 bool ReadingController::currentIsLastTab() const
 {
-    const DocumentList& docs = m_host.documents();
+    const DocumentList& docs = m_host.documentList();
     return docs.currentDocument() + 1 == docs.tabCount();
 }
 
@@ -105,9 +105,11 @@ bool ReadingController::SpeakString(const QString& text)
         m_spokenSource.clear();
     }
 
-    const bool accepted = m_host.reselectEngineForDevice() &&
-                          (m_host.applyProsody(), m_host.speech().Speak(prepared));
-    if (accepted) {
+    // A voice that cannot be opened has already told the user why.
+    if (!m_host.reselectEngineForDevice())
+        return false;
+    m_host.applyProsody();
+    if (m_host.speech().Speak(prepared)) {
         s.m_bSpeaking = true;
         return true;
     }
@@ -120,6 +122,10 @@ void ReadingController::OnSpeechStarted()
 {
     const ReadingState& s = m_host.readingState();
     if (m_host.speech().engineKind() == kEngineKind4 && s.m_bToFile)
+        return;
+    // The start of a reading that Stop already ended must not lock the
+    // editor again: no end would follow to unlock it.
+    if (!s.m_bSpeaking)
         return;
     m_host.setReadingCommandsEnabled(false);
     setCurrentEditorReadOnly(true);
@@ -255,8 +261,14 @@ void ReadingController::StopSpeaking()
             s.m_bFileCancelled = true;
             s.m_bToFile = false;
         }
+        const bool wasSpeaking = s.m_bSpeaking;
         if (!speech.Purge())
             m_host.showError(kStopErrorMessage);
+        // A purged stream reports no end of its own, so the reading ends
+        // here; otherwise the commands would stay disabled and the editor
+        // read-only after Stop.
+        if (wasSpeaking)
+            endReading();
     }
     s.m_bSpeaking = false;
 }
@@ -266,7 +278,7 @@ bool ReadingController::ReadNextDocument(bool readNextEnabled)
     ReadingState& s = m_host.readingState();
     if (!readNextEnabled || s.m_bSpeaking || !s.m_bReadNextPending)
         return false;
-    DocumentList& docs = m_host.documents();
+    DocumentList& docs = m_host.documentList();
     const int next = docs.currentDocument() + 1;
     if (next >= docs.tabCount()) {
         docs.setCurrentDocument(docs.tabCount() - 1);

@@ -16,7 +16,7 @@ public:
     virtual ~ReadingHost() = default;
 
     virtual ReadingState& readingState() = 0;
-    virtual DocumentList& documents() = 0;
+    virtual DocumentList& documentList() = 0;
     virtual SpeechOperations& speech() = 0;
 
     // Re-selects the current voice with its audio going to the sound device

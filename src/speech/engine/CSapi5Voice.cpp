@@ -83,9 +83,11 @@ void CSapi5Voice::Resume()
         m_voice->resume();
 }
 
+// Without a voice object nothing is being spoken, so there is nothing to
+// stop and nothing to report.
 bool CSapi5Voice::Purge()
 {
-    return m_voice && m_voice->purge() >= 0;
+    return !m_voice || m_voice->purge() >= 0;
 }
 
 void CSapi5Voice::SetSpeed(int rate)

@@ -75,22 +75,23 @@ private Q_SLOTS:
         QTest::newRow("Speak Entire Document (drop-down)") << int(ID_SPEAKTYPE_ENTIRE) << true;
         QTest::newRow("Speak From Current Cursor (drop-down)") << int(ID_SPEAKTYPE_CURSOR) << true;
         QTest::newRow("Speak Selected Text (drop-down)") << int(ID_SPEAKTYPE_SELECTED) << true;
+        // The reading controller's.
+        QTest::newRow("Speak") << int(ID_SPEAK) << true;
+        QTest::newRow("Pause") << int(ID_PAUSE) << true;
+        QTest::newRow("Stop") << int(ID_STOP) << true;
         // Features still to come: in the table, not runnable.
         QTest::newRow("Open") << int(ID_OPEN) << false;
-        QTest::newRow("Speak") << int(ID_SPEAK) << false;
         QTest::newRow("To File") << int(ID_TO_FILE) << false;
-        QTest::newRow("Pause") << int(ID_PAUSE) << false;
-        QTest::newRow("Stop") << int(ID_STOP) << false;
         QTest::newRow("Options") << int(ID_OPTIONS) << false;
         QTest::newRow("Watch clipboard") << int(ID_WATCH_CLIPBOARD) << false;
         QTest::newRow("Read clipboard") << int(ID_READ_CLIPBOARD) << false;
         // These follow the command they stand for.
-        QTest::newRow("editor Speak Entire Document") << int(ID_EDIT_SPEAK_ENTIRE) << false;
-        QTest::newRow("editor Speak from Current Cursor") << int(ID_EDIT_SPEAK_CURSOR) << false;
-        QTest::newRow("editor Speak Selected Text") << int(ID_EDIT_SPEAK_SELECTED) << false;
+        QTest::newRow("editor Speak Entire Document") << int(ID_EDIT_SPEAK_ENTIRE) << true;
+        QTest::newRow("editor Speak from Current Cursor") << int(ID_EDIT_SPEAK_CURSOR) << true;
+        QTest::newRow("editor Speak Selected Text") << int(ID_EDIT_SPEAK_SELECTED) << true;
         QTest::newRow("editor Speak to File") << int(ID_EDIT_TO_FILE) << false;
-        QTest::newRow("editor Stop") << int(ID_EDIT_STOP) << false;
-        QTest::newRow("editor Pause") << int(ID_EDIT_PAUSE) << false;
+        QTest::newRow("editor Stop") << int(ID_EDIT_STOP) << true;
+        QTest::newRow("editor Pause") << int(ID_EDIT_PAUSE) << true;
     }
     void commandTable()
     {
@@ -108,10 +109,8 @@ private Q_SLOTS:
     void unavailableCommandsDoNothing_data()
     {
         QTest::addColumn<int>("id");
-        QTest::newRow("Speak") << int(ID_SPEAK);
-        QTest::newRow("editor Speak from Current Cursor") << int(ID_EDIT_SPEAK_CURSOR);
-        QTest::newRow("editor Speak Selected Text") << int(ID_EDIT_SPEAK_SELECTED);
-        QTest::newRow("editor Pause") << int(ID_EDIT_PAUSE);
+        QTest::newRow("To File") << int(ID_TO_FILE);
+        QTest::newRow("editor Speak to File") << int(ID_EDIT_TO_FILE);
         QTest::newRow("unknown id") << 4242;
     }
     void unavailableCommandsDoNothing()
@@ -148,7 +147,7 @@ private Q_SLOTS:
         dlg->OnKickIdle();
         QVERIFY(close->isEnabled());
         // Enabling never overrides a command that is not available.
-        QVERIFY(!dlg->toolBar()->button(ID_SPEAK)->isEnabled());
+        QVERIFY(!dlg->toolBar()->button(ID_TO_FILE)->isEnabled());
     }
 
     void progressIsClamped()
@@ -186,9 +185,9 @@ private Q_SLOTS:
         auto dlg = makeWindow();
         dlg->show();
         QSignalSpy finished(dlg.get(), &QDialog::finished);
-        // A disabled reading command from the editor's menu does nothing...
-        Q_EMIT dlg->documents()->commandRequested(ID_EDIT_SPEAK_CURSOR);
-        QCOMPARE(dlg->m_state.m_nSpeakType, 0);
+        // A disabled command from the editor's menu does nothing...
+        Q_EMIT dlg->documents()->commandRequested(ID_EDIT_TO_FILE);
+        QVERIFY(!dlg->m_state.m_bToFile);
         QCOMPARE(finished.count(), 0);
         // ...and anything the table runs is reached the same way.
         Q_EMIT dlg->documents()->commandRequested(ID_QUIT);
@@ -209,7 +208,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("message");
         QTest::newRow("tray callback") << int(WM_TRAY_CALLBACK);
-        QTest::newRow("engine re-selection") << int(WM_SELECT_ENGINE);
         QTest::newRow("band pause") << int(WM_BAND_PAUSE);
         QTest::newRow("band stop") << int(WM_BAND_STOP);
         QTest::newRow("speech events") << int(WM_SAPI5_EVENT);
@@ -223,7 +221,7 @@ private Q_SLOTS:
         QFETCH(int, message);
         auto dlg = makeWindow();
         QVERIFY(CVOXDESKDlg::HasMessageEntry(message));
-        // None of them has its feature yet: sent or posted, they change nothing.
+        // While nothing is read, sent or posted, they change nothing.
         QCOMPARE(SendPrivateMessage(dlg.get(), message, 0, 0), qintptr(0));
         PostPrivateMessage(dlg.get(), message, 0, 1);
         QCoreApplication::sendPostedEvents(dlg.get());
@@ -666,6 +664,7 @@ private Q_SLOTS:
         QFETCH(bool, ends);
         auto dlg = makeWindow();
         int asked = 0;
+        dlg->hooks().closeBoxHidesWindow = nullptr;
         if (trayAnswer >= 0)
             dlg->hooks().closeBoxHidesWindow = [&] {
                 ++asked;

@@ -63,7 +63,7 @@ public:
     bool revealed = false;
 
     ReadingState& readingState() override { return state; }
-    DocumentList& documents() override { return docs; }
+    DocumentList& documentList() override { return docs; }
     SpeechOperations& speech() override { return engine; }
     bool reselectEngineForDevice() override
     {
@@ -251,6 +251,33 @@ private Q_SLOTS:
         QVERIFY(!host.editor()->isReadOnly());
         QCOMPARE(host.engine.calls.mid(host.engine.calls.size() - 3),
                  QStringList({QStringLiteral("Pause"), QStringLiteral("Resume"), QStringLiteral("Purge")}));
+    }
+
+    // A purged stream sends no end event: Stop itself must leave the
+    // program idle, with the commands back and the editor writable.
+    void stopWhileSpeakingEndsTheReading_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("kind 5") << 5;
+        QTest::newRow("kind 4, after its audio-stopped notification") << 4;
+    }
+    void stopWhileSpeakingEndsTheReading()
+    {
+        QFETCH(int, kind);
+        TestHost host;
+        host.engine.kind = kind;
+        ReadingController reading(host);
+        host.docs.AddDocument(QStringLiteral("Untitled"), QStringLiteral("abc def"), false);
+        reading.SpeakCurrentDocument();
+        reading.OnSpeechStarted();
+        reading.StopSpeaking();
+        if (kind == kEngineKind4)
+            reading.OnSpeechFinished(); // the reset audio reports its stop
+        reading.OnSpeechStarted();      // a start that was under way is too late
+        QVERIFY(!host.state.m_bSpeaking);
+        QVERIFY(host.commandsEnabled);
+        QVERIFY(!host.editor()->isReadOnly());
+        QVERIFY(host.engine.calls.contains(QStringLiteral("Purge")));
     }
 
     void failedPurgeIsReported()

@@ -1,4 +1,4 @@
-#include "app/tray/CTrayIcon.h"
+#include "app/mainwindow/CTrayIcon.h"
 
 #include "app/mainwindow/Artwork.h"
 #include "app/mainwindow/CommandIds.h"

@@ -1,5 +1,5 @@
 #include "app/mainwindow/CommandIds.h"
-#include "app/tray/CTrayIcon.h"
+#include "app/mainwindow/CTrayIcon.h"
 
 #include <QMenu>
 #include <QTest>
