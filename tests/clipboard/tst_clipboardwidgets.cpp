@@ -3,6 +3,9 @@
 #include "clipboard/widgets/CDlgPromptClipboard.h"
 #include "clipboard/widgets/CPageClipboard.h"
 #include "clipboard/widgets/ClipboardWatcher.h"
+#include "clipboard/widgets/MainWindowClipboardHost.h"
+#include "documents/widgets/CDocEditor.h"
+#include "documents/widgets/DocumentList.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
 
@@ -337,6 +340,52 @@ private Q_SLOTS:
         QCOMPARE(readClipboard(keys::clipboard::Watch), 0);
         QVERIFY(!length->isEnabled());
         QVERIFY(!dontDisplay->isEnabled());
+    }
+
+    // Ctrl+C in our own editor marks the copy; the watcher swallows that
+    // change only, and the next copy from elsewhere is offered.
+    void copyInOurEditorIsNotOffered()
+    {
+        tw::DocumentList documents([] { return tw::ReadingStatus{}; });
+        documents.CreateFirstDocument();
+        documents.AddDocument(QStringLiteral("Untitled"), QStringLiteral("Some text of ours here"),
+                              false);
+        tw::CDocEditor* editor = documents.FindCurrentDocument()->editor;
+        struct Host : FakeClipboardHost
+        {
+            tw::DocumentList* list = nullptr;
+            bool TakeOwnCopyMarker() override { return list->TakeOwnCopyMarker(); }
+        } realMarker;
+        realMarker.list = &documents;
+        ClipboardWatcher ownWatcher(realMarker);
+        ownWatcher.Start();
+        watcher->Stop();
+
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Some text of ours here"));
+        settle();
+        QVERIFY(!ownWatcher.prompt()->isVisible());
+        QVERIFY(!editor->ownCopy());
+        copy(QStringLiteral("Some text of ours here")); // the same text, from another program
+        QTRY_VERIFY(ownWatcher.prompt()->isVisible());
+    }
+
+    void appendGoesToTheEndOfTheCurrentDocument()
+    {
+        tw::DocumentList documents([] { return tw::ReadingStatus{}; });
+        documents.CreateFirstDocument();
+        documents.AddDocument(QStringLiteral("Untitled"), QStringLiteral("First line\nSecond"),
+                              false);
+        tw::CDocEditor* editor = documents.FindCurrentDocument()->editor;
+        QTextCursor caret = editor->textCursor();
+        caret.setPosition(2);
+        caret.setPosition(5, QTextCursor::KeepAnchor);
+        editor->setTextCursor(caret);
+        tw::AppendToCurrentDocument(documents, QStringLiteral(" appended"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("First line\nSecond appended"));
+        QCOMPARE(editor->textCursor().selectionStart(), 2);
+        QCOMPARE(editor->textCursor().selectionEnd(), 5);
     }
 
     void pageWritesItsSettings()

@@ -44,15 +44,20 @@ void MainWindowClipboardHost::AddDocument(const QString& path, const QString& te
     m_documents.AddDocument(path, text, fromFile);
 }
 
-void MainWindowClipboardHost::AppendToCurrentDocument(const QString& text)
+void AppendToCurrentDocument(DocumentList& documents, const QString& text)
 {
-    DocEntry* entry = m_documents.FindCurrentDocument();
+    DocEntry* entry = documents.FindCurrentDocument();
     if (!entry || !entry->editor)
         return;
-    // A cursor of its own: the user's caret and selection stay where they are.
+    // A cursor of its own, so the view's caret and selection do not move.
     QTextCursor end(entry->editor->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
+}
+
+void MainWindowClipboardHost::AppendToCurrentDocument(const QString& text)
+{
+    tw::AppendToCurrentDocument(m_documents, text);
 }
 
 bool MainWindowClipboardHost::TakeOwnCopyMarker()

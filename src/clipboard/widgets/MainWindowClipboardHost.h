@@ -8,6 +8,10 @@ class DocumentList;
 class ReadingController;
 struct ReadingState;
 
+// Appends `text` to the end of the current document's editor text, with
+// nothing in between; the user's caret and selection stay where they are.
+void AppendToCurrentDocument(DocumentList& documents, const QString& text);
+
 // The clipboard watcher's view of the main window: its reading state and
 // flags, the reading controller and the document list.
 class MainWindowClipboardHost : public ClipboardWatchHost
