@@ -186,6 +186,16 @@ private Q_SLOTS:
         QCOMPARE(host.log, calls);
     }
 
+    // "Read clipboard" with nothing on the clipboard must not stop a reading
+    // or start an empty one.
+    void readNowWithoutTextDoesNothing()
+    {
+        FakeClipboardHost host;
+        QVERIFY(tw::DoClipboardAction(host, host, QString(), tw::kClipActionReadNow));
+        QVERIFY(host.log.isEmpty());
+        QVERIFY(!host.state.m_bReadingClip);
+    }
+
     void readNowMarksTheClipboardReading()
     {
         FakeClipboardHost host;

@@ -33,7 +33,9 @@ void speakOwnText(ClipboardReading& reading, const QString& text)
 void readNow(ClipboardReading& reading, const QString& text)
 {
     ReadingState& s = reading.readingState();
-    if (busy(s))
+    // "Read clipboard" on a clipboard without text: nothing to read, and no
+    // reason to stop what is being read.
+    if (busy(s) || text.isEmpty())
         return;
     // The clipboard reading follows its words in m_strClipText, so it must
     // be the text spoken (the no-prompt path stores it only afterwards, and

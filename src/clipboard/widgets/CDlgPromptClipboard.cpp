@@ -44,13 +44,13 @@ CDlgPromptClipboard::CDlgPromptClipboard(QWidget* parent) : QDialog(parent)
 
 void CDlgPromptClipboard::buildLayout()
 {
-    struct ButtonSpec
+    struct ButtonDef
     {
         int action;
         const char16_t* text;
         const char16_t* name;
     };
-    const ButtonSpec specs[] = {
+    const ButtonDef buttons[] = {
         {kClipActionReadNow, u"Read Now", u"readNow"},
         {kClipActionNew, u"New", u"new"},
         {kClipActionNewAndRead, u"New and Read Now", u"newAndRead"},
@@ -58,17 +58,17 @@ void CDlgPromptClipboard::buildLayout()
         {kClipActionCancel, u"Cancel", u"cancel"},
     };
     auto* buttonRow = new QHBoxLayout;
-    for (const ButtonSpec& spec : specs) {
-        auto* button = new QPushButton(QString::fromUtf16(spec.text), this);
-        button->setObjectName(QString::fromUtf16(spec.name));
+    for (const ButtonDef& def : buttons) {
+        auto* button = new QPushButton(QString::fromUtf16(def.text), this);
+        button->setObjectName(QString::fromUtf16(def.name));
         button->setMinimumWidth(DialogUnitsX(50));
-        m_buttons[spec.action] = button;
+        m_buttons[def.action] = button;
         buttonRow->addWidget(button);
-        if (spec.action == kClipActionCancel)
+        if (def.action == kClipActionCancel)
             connect(button, &QPushButton::clicked, this, &QDialog::reject);
         else
             connect(button, &QPushButton::clicked, this,
-                    [this, action = spec.action] { closeWithAction(action); });
+                    [this, action = def.action] { closeWithAction(action); });
     }
 
     m_settings =
