@@ -18,6 +18,9 @@ struct AudioDevice::Impl
 {
     mutable std::mutex mutex;
     std::condition_variable spaceFreed;
+    // Open for the owner, with a format and a queue.
+    bool isOpen = false;
+    // The SDL device playing the queue; 0 while parked (see park()).
     SDL_AudioDeviceID device = 0;
     bool holdsSystem = false;
     PcmFormat format;
@@ -33,7 +36,19 @@ struct AudioDevice::Impl
     static void SDLCALL feed(void* user, Uint8* stream, int len);
     void feedLocked(Uint8* stream, int len, std::vector<MarkerNotifier::Due>& due);
     void closeLocked(std::unique_lock<std::mutex>& lock);
+    int startPlaying(QString* errorText);
+    int ensurePlaying();
+    bool parkIfIdle();
 };
+
+namespace {
+
+// Opening, closing, parking and unparking run one at a time in the process,
+// always in the order: this lock, then a device's own lock.
+std::mutex g_openMutex;
+std::vector<AudioDevice::Impl*> g_openDevices;
+
+} // namespace
 
 namespace {
 
@@ -98,6 +113,8 @@ void AudioDevice::Impl::closeLocked(std::unique_lock<std::mutex>& lock)
 {
     const SDL_AudioDeviceID old = device;
     device = 0;
+    isOpen = false;
+    std::erase(g_openDevices, this);
     ring.clear();
     markers.clear();
     written = played = 0;
@@ -138,6 +155,75 @@ void AudioDevice::setQueueCapacity(qint64 frames)
     d->capacityFrames = std::max<qint64>(frames, 0);
 }
 
+// Some drivers (SDL's dummy driver among them, and ALSA on a device without
+// mixing) give one device at a time. When opening fails, devices that are
+// open but idle hand theirs back ("park") and opening is tried again; a
+// parked device takes a device again as soon as it is given audio.
+bool AudioDevice::Impl::parkIfIdle()
+{
+    std::unique_lock lock(mutex);
+    if (device == 0 || ring.frames() != 0 || !markers.empty())
+        return false;
+    const SDL_AudioDeviceID old = device;
+    device = 0;
+    lock.unlock();
+    SDL_CloseAudioDevice(old);
+    return true;
+}
+
+int AudioDevice::Impl::startPlaying(QString* errorText)
+{
+    SDL_AudioSpec want{};
+    {
+        std::lock_guard lock(mutex);
+        if (device != 0)
+            return kAudioOk;
+        want.freq = format.sampleRate;
+        want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+        want.channels = static_cast<Uint8>(format.channels);
+        want.samples = bufferFramesFor(format.sampleRate);
+        want.callback = &Impl::feed;
+        want.userdata = this;
+    }
+    // No changes allowed: SDL converts to whatever the hardware wants, so the
+    // callback always sees our own format.
+    SDL_AudioSpec have{};
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
+        bool parked = false;
+        for (Impl* other : g_openDevices)
+            if (other != this && other->parkIfIdle())
+                parked = true;
+        if (parked)
+            id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (id == 0) {
+        if (errorText)
+            *errorText = QStringLiteral("The audio device could not be opened: %1")
+                             .arg(QString::fromUtf8(SDL_GetError()));
+        return kAudioErrOpen;
+    }
+    {
+        std::lock_guard lock(mutex);
+        device = id;
+    }
+    SDL_PauseAudioDevice(id, 0);
+    return kAudioOk;
+}
+
+int AudioDevice::Impl::ensurePlaying()
+{
+    {
+        std::lock_guard lock(mutex);
+        if (!isOpen)
+            return kAudioErrNotOpen;
+        if (device != 0)
+            return kAudioOk;
+    }
+    std::lock_guard opening(g_openMutex);
+    return startPlaying(nullptr);
+}
+
 int AudioDevice::open(const PcmFormat& format, QString* errorText)
 {
     if (!format.isValid()) {
@@ -148,54 +234,46 @@ int AudioDevice::open(const PcmFormat& format, QString* errorText)
                              .arg(format.channels);
         return kAudioErrFormat;
     }
-    std::unique_lock lock(d->mutex);
-    if (d->device != 0 && d->format == format)
-        return kAudioOk;
-    if (d->device != 0)
+    std::lock_guard opening(g_openMutex);
+    {
+        std::unique_lock lock(d->mutex);
+        const bool sameFormat = d->isOpen && d->format == format;
+        if (sameFormat && d->device != 0)
+            return kAudioOk;
+        if (!sameFormat) {
+            if (d->isOpen)
+                d->closeLocked(lock);
+            QString reason;
+            if (!SdlAudioSystem::acquire(&reason)) {
+                if (errorText)
+                    *errorText = QStringLiteral("The audio system could not start: %1").arg(reason);
+                return kAudioErrInit;
+            }
+            d->holdsSystem = true;
+            d->format = format;
+            const qint64 capacity = d->capacityFrames > 0 ? d->capacityFrames : format.sampleRate / 2;
+            d->ring.reset(format.bytesPerFrame(),
+                          std::max<qint64>(capacity, bufferFramesFor(format.sampleRate)));
+            d->written = d->played = 0;
+            d->paused = false;
+            d->isOpen = true;
+            g_openDevices.push_back(d.get());
+        }
+    }
+    const int started = d->startPlaying(errorText);
+    if (started < 0) {
+        std::unique_lock lock(d->mutex);
         d->closeLocked(lock);
-
-    QString reason;
-    if (!SdlAudioSystem::acquire(&reason)) {
-        if (errorText)
-            *errorText = QStringLiteral("The audio system could not start: %1").arg(reason);
-        return kAudioErrInit;
+        return started;
     }
-    d->holdsSystem = true;
-
-    SDL_AudioSpec want{};
-    want.freq = format.sampleRate;
-    want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    want.channels = static_cast<Uint8>(format.channels);
-    want.samples = bufferFramesFor(format.sampleRate);
-    want.callback = &Impl::feed;
-    want.userdata = d.get();
-    SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the hardware wants, so the
-    // callback always sees our own format.
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id == 0) {
-        if (errorText)
-            *errorText = QStringLiteral("The audio device could not be opened: %1")
-                             .arg(QString::fromUtf8(SDL_GetError()));
-        SdlAudioSystem::release();
-        d->holdsSystem = false;
-        return kAudioErrOpen;
-    }
-    d->device = id;
-    d->format = format;
-    const qint64 capacity = d->capacityFrames > 0 ? d->capacityFrames : format.sampleRate / 2;
-    d->ring.reset(format.bytesPerFrame(), std::max<qint64>(capacity, want.samples));
-    d->written = d->played = 0;
-    d->paused = false;
     d->notifier.start();
-    lock.unlock();
-    SDL_PauseAudioDevice(id, 0);
     return kAudioOk;
 }
 
 void AudioDevice::close()
 {
     {
+        std::lock_guard opening(g_openMutex);
         std::unique_lock lock(d->mutex);
         d->closeLocked(lock);
     }
@@ -205,7 +283,7 @@ void AudioDevice::close()
 bool AudioDevice::isOpen() const
 {
     std::lock_guard lock(d->mutex);
-    return d->device != 0;
+    return d->isOpen;
 }
 
 PcmFormat AudioDevice::format() const
@@ -235,9 +313,9 @@ qint64 AudioDevice::playedPosition() const
 int AudioDevice::write(const void* pcm, qsizetype bytes, quint64 generation)
 {
     const char* data = static_cast<const char*>(pcm);
+    if (const int playing = d->ensurePlaying(); playing < 0)
+        return playing;
     std::unique_lock lock(d->mutex);
-    if (d->device == 0)
-        return kAudioErrNotOpen;
     const int frameBytes = d->format.bytesPerFrame();
     if (bytes < 0 || bytes % frameBytes != 0)
         return kAudioErrFormat;
@@ -246,10 +324,16 @@ int AudioDevice::write(const void* pcm, qsizetype bytes, quint64 generation)
         d->spaceFreed.wait(lock, [&] {
             return d->generation != generation || d->device == 0 || d->ring.freeFrames() > 0;
         });
-        if (d->device == 0)
-            return kAudioErrNotOpen;
         if (d->generation != generation)
             return kAudioPurged;
+        if (d->device == 0) {
+            // Closed, or parked for another device while the queue ran dry.
+            lock.unlock();
+            if (const int playing = d->ensurePlaying(); playing < 0)
+                return playing;
+            lock.lock();
+            continue;
+        }
         const qint64 chunk = std::min(remaining, d->ring.freeFrames());
         d->ring.put(data, chunk);
         d->written += chunk;
@@ -261,8 +345,10 @@ int AudioDevice::write(const void* pcm, qsizetype bytes, quint64 generation)
 
 int AudioDevice::addMarker(qint64 frame, quint64 cookie, quint64 generation)
 {
+    if (const int playing = d->ensurePlaying(); playing < 0)
+        return playing;
     std::lock_guard lock(d->mutex);
-    if (d->device == 0)
+    if (!d->isOpen)
         return kAudioErrNotOpen;
     if (d->generation != generation)
         return kAudioPurged;

@@ -62,6 +62,14 @@ enum AudioResult : int {
 // pause() and resume() take effect at the next device buffer (about 20 ms)
 // and neither lose nor repeat a sample.
 //
+// Some drivers (SDL's dummy driver used by the tests, ALSA without a mixer)
+// play one device at a time. There an open device that is idle (nothing
+// queued, no marker pending) lends the driver to another device that is
+// being opened, and takes it back by itself on its next write() or
+// addMarker(); it stays open for its owner throughout. Two devices with
+// audio at the same moment cannot share such a driver: the second gets
+// kAudioErrOpen.
+//
 // Handlers are called on the layer's own notification thread, in frame order,
 // never while a lock of the device is held. They must return quickly and must
 // not call close() or destroy the device; all other calls are allowed. Set

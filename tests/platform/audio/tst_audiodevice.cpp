@@ -334,6 +334,40 @@ private Q_SLOTS:
                  int(tw::kAudioOk));
     }
 
+    void idleDevicesLendTheDriverToEachOther()
+    {
+        // SDL's dummy driver, like ALSA without mixing, plays one device at a
+        // time: a voice's idle device must not keep the alarm from playing.
+        MarkerLog logA;
+        MarkerLog logB;
+        AudioDevice a;
+        AudioDevice b;
+        a.setMarkerHandler(logA.handler());
+        b.setMarkerHandler(logB.handler());
+        QCOMPARE(a.open(kVoiceFormat), int(tw::kAudioOk));
+        QString error;
+        QCOMPARE(b.open(PcmFormat{16000, 1, 16}, &error), int(tw::kAudioOk));
+        QVERIFY(a.isOpen());
+
+        // While b has audio to play, a cannot take the driver back...
+        const std::vector<qint16> second = ramp(0, 16000);
+        QCOMPARE(b.write(second.data(), bytesOf(second), b.generation()), int(tw::kAudioOk));
+        QCOMPARE(b.addMarker(b.writePosition(), 1, b.generation()), int(tw::kAudioOk));
+        const std::vector<qint16> tenth = ramp(0, 2205);
+        const int refused = a.write(tenth.data(), bytesOf(tenth), a.generation());
+        // ...unless the driver mixes devices (then both play at once).
+        QVERIFY(refused == tw::kAudioOk || refused == tw::kAudioErrOpen);
+        QVERIFY(logB.waitFor(1, 3000));
+
+        // Once b is idle, a plays again, keeping its positions.
+        const qint64 before = a.writePosition();
+        QCOMPARE(a.write(tenth.data(), bytesOf(tenth), a.generation()), int(tw::kAudioOk));
+        QCOMPARE(a.writePosition(), before + 2205);
+        QCOMPARE(a.addMarker(a.writePosition(), 2, a.generation()), int(tw::kAudioOk));
+        QVERIFY(logA.waitFor(2, 3000));
+        QCOMPARE(a.playedPosition(), a.writePosition());
+    }
+
     void playsASoundFileToItsEnd_data()
     {
         QTest::addColumn<int>("rate");

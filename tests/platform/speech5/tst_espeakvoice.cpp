@@ -3,6 +3,8 @@
 #include "platform/speech5/EspeakVoice.h"
 #include "platform/wav/WavFormats.h"
 #include "platform/wav/WavHeader.h"
+#include "platform/wav/WavWriter.h"
+#include "platform/audio/AudioDevice.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -551,6 +553,30 @@ private Q_SLOTS:
         TestVoice t;
         quint32 stream = 0;
         QCOMPARE(t.voice.speak(QStringLiteral("abc"), kAsync, &stream), int(tw::kVoiceOk));
+        QVERIFY(t.probe.waitForEnd(stream));
+    }
+
+    void alarmSoundPlaysBetweenReadings()
+    {
+        // The voice keeps its device open between readings; the alarm sound
+        // must still play, and the voice speak again afterwards, on drivers
+        // that give one device at a time (the tests' dummy driver).
+        TestVoice t;
+        quint32 stream = 0;
+        QCOMPARE(t.voice.speak(QStringLiteral("abc"), kAsync, &stream), int(tw::kVoiceOk));
+        QVERIFY(t.probe.waitForEnd(stream));
+
+        QTemporaryDir dir;
+        const QString alarm = dir.filePath(QStringLiteral("ringout.wav"));
+        tw::WavWriter wav;
+        QCOMPARE(wav.open(alarm, tw::WavFormatAt(31)), int(tw::kWavOk));
+        const std::vector<qint16> tone(4410, 3000);
+        QCOMPARE(wav.write(tone.data(), qint64(tone.size())), int(tw::kWavOk));
+        QCOMPARE(wav.finish(), int(tw::kWavOk));
+        QString error;
+        QCOMPARE(tw::PlaySoundFile(alarm, &error, 5000), int(tw::kAudioOk));
+
+        QCOMPARE(t.voice.speak(QStringLiteral("def"), kAsync, &stream), int(tw::kVoiceOk));
         QVERIFY(t.probe.waitForEnd(stream));
     }
 
