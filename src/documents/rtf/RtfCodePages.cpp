@@ -2,7 +2,10 @@
 
 #include "platform/converters/TextDecoding.h"
 
+#include <QHash>
 #include <QStringDecoder>
+
+#include <memory>
 
 namespace tw::rtf {
 
@@ -57,10 +60,21 @@ QString DecodeCodePage(const QByteArray& bytes, int codePage)
 {
     if (codePage == 1252 || codePage <= 0)
         return DecodeWindows1252(bytes);
-    QStringDecoder decoder(DecoderName(codePage).constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
+    // Opening a converter costs far more than a short run of text, and a
+    // document switches fonts often: keep one decoder per code page.
+    thread_local QHash<int, std::shared_ptr<QStringDecoder>> decoders;
+    if (decoders.size() > 64 && !decoders.contains(codePage))
+        decoders.clear(); // a hostile file may name any number
+    std::shared_ptr<QStringDecoder>& decoder = decoders[codePage];
+    if (!decoder) {
+        decoder = std::make_shared<QStringDecoder>(DecoderName(codePage).constData(),
+                                                   QStringDecoder::Flag::Stateless);
+    }
+    if (!decoder->isValid())
         return DecodeWindows1252(bytes);
-    return decoder.decode(bytes);
+    QString text = decoder->decode(bytes);
+    decoder->resetState();
+    return text;
 }
 
 } // namespace tw::rtf
