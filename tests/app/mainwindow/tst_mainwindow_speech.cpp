@@ -13,7 +13,10 @@
 #include "platform/settings/SettingKeys.h"
 #include "speech/engine/CSpeechEngine.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -177,6 +180,136 @@ private Q_SLOTS:
         QVERIFY(dlg->toolBar()->button(ID_SPEAK)->isEnabled());
         QCOMPARE(dlg->toolBar()->button(ID_PAUSE)->text(), QStringLiteral("&Pause"));
         QCOMPARE(dlg->statusBar()->text(1), QStringLiteral("Ready"));
+    }
+
+    void readNextDocument_data()
+    {
+        QTest::addColumn<int>("readNext");
+        QTest::addColumn<int>("readings");
+        QTest::newRow("on: the three tabs in a row") << 1 << 3;
+        QTest::newRow("off: only the first") << 0 << 1;
+    }
+    void readNextDocument()
+    {
+        QFETCH(int, readNext);
+        QFETCH(int, readings);
+        Profile().WriteProfileInt(keys::section::General, keys::general::ReadNextDoc, readNext);
+        auto dlg = makeWindow();
+        chooseVoice(*dlg, kEnglish);
+        for (const char* text : {"one", "two", "three"})
+            dlg->documents()->AddDocument(QStringLiteral("Untitled"), QString::fromLatin1(text), false);
+        dlg->documents()->setCurrentDocument(0);
+        dlg->documents()->ShowDocument(0);
+        QSignalSpy started(dlg->speechEngine(), &SpeechEvents::speechStarted);
+        QVERIFY(dlg->OnCommand(ID_SPEAK));
+        // The timer moves on a second after each reading ends.
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), readings, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->m_state.m_bSpeaking, 10000);
+        QTest::qWait(1500);
+        QCOMPARE(started.size(), readings);
+        QCOMPARE(dlg->documents()->currentDocument(), readings - 1);
+        QVERIFY(!dlg->m_state.m_bReadNextPending || !readNext);
+    }
+
+    // Documents that are hard to read end cleanly, leaving the program idle.
+    void oddDocuments_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("punctuation only") << QStringLiteral("... ,,, !!! ???");
+        QTest::newRow("control characters")
+            << (QStringLiteral("a") + QChar(1) + QStringLiteral("b") + QChar(2) + QStringLiteral(" c") +
+                QChar(0x7f) + QStringLiteral(" d") + QChar(0x1b) + QStringLiteral("[0m e"));
+        QTest::newRow("unpaired surrogates")
+            << (QStringLiteral("start ") + QChar(0xD800) + QStringLiteral(" middle ") + QChar(0xDC00) +
+                QStringLiteral(" end"));
+        QTest::newRow("emoji and line breaks") << QStringLiteral("😀\n\n😀 word\n");
+    }
+    void oddDocuments()
+    {
+        QFETCH(QString, text);
+        auto dlg = makeWindow();
+        chooseVoice(*dlg, kEnglish);
+        dlg->documents()->AddDocument(QStringLiteral("Untitled"), text, false);
+        CDocEditor* editor = dlg->documents()->FindCurrentDocument()->editor;
+        QVERIFY(dlg->OnCommand(ID_SPEAK));
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->m_state.m_bSpeaking, 20000);
+        QVERIFY(!editor->isReadOnly());
+        QVERIFY(dlg->IsCommandEnabled(ID_SPEAK));
+    }
+
+    void emptyDocumentStartsNothing()
+    {
+        auto dlg = makeWindow();
+        dlg->documents()->AddDocument(QStringLiteral("Untitled"), QStringLiteral(" \n\t "), false);
+        QVERIFY(dlg->OnCommand(ID_SPEAK));
+        QVERIFY(!dlg->m_state.m_bSpeaking);
+        QVERIFY(dlg->m_state.m_bReadNextPending);
+    }
+
+    // The first word of a 10 MB document is heard as soon as that of a short
+    // one; Stop ends it at once.
+    void largeDocument()
+    {
+        auto dlg = makeWindow();
+        chooseVoice(*dlg, kEnglish);
+        QString text;
+        const QString sentence = QStringLiteral("This sentence is repeated to make a large document. ");
+        text.reserve(10 * 1024 * 1024);
+        while (text.size() < 10 * 1024 * 1024)
+            text += sentence;
+        dlg->documents()->AddDocument(QStringLiteral("Untitled"), text, false);
+        CDocEditor* editor = dlg->documents()->FindCurrentDocument()->editor;
+        QSignalSpy words(dlg->speechEngine(), &SpeechEvents::wordReached);
+        QVERIFY(dlg->OnCommand(ID_SPEAK));
+        QTRY_VERIFY_WITH_TIMEOUT(words.size() >= 3, 10000);
+        QCOMPARE(editor->textCursor().selectedText().isEmpty(), false);
+        QVERIFY(dlg->OnCommand(ID_STOP));
+        QVERIFY(!dlg->m_state.m_bSpeaking);
+        QVERIFY(!editor->isReadOnly());
+    }
+
+    // Without a usable sound device the reading does not start and the user
+    // is told why; the program and its documents stay.
+    void noSoundDevice_data()
+    {
+        QTest::addColumn<QString>("voice");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("eSpeak NG") << kEnglish
+                                   << "TTS engine error,please check if your sound card is normal, "
+                                      "\r\n or TTS engine corupted!";
+        QTest::newRow("Flite")
+            << kKal << "Error selecting a TTS engine (No sound card?), app will terminate.";
+    }
+    void noSoundDevice()
+    {
+        QFETCH(QString, voice);
+        QFETCH(QString, message);
+        const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+        qputenv("SDL_AUDIODRIVER", "no-such-driver");
+        QStringList shown;
+        const auto closeBoxes = [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    shown << box->text();
+                    box->done(QMessageBox::Ok);
+                }
+            }
+        };
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, closeBoxes);
+        poll.start(50);
+        // A Flite voice chosen at start-up already fails to open its device.
+        auto dlg = makeWindow();
+        chooseVoice(*dlg, voice);
+        shown.clear(); // opening a Flite voice to read its ranges may already fail
+        dlg->documents()->AddDocument(QStringLiteral("Untitled"), QStringLiteral("words"), false);
+        QVERIFY(dlg->OnCommand(ID_SPEAK));
+        QTRY_VERIFY(!shown.isEmpty());
+        qputenv("SDL_AUDIODRIVER", driver);
+        QCOMPARE(shown.first(), message);
+        QVERIFY(!dlg->m_state.m_bSpeaking);
+        QCOMPARE(dlg->documents()->FindCurrentDocument()->editor->toPlainText(), QStringLiteral("words"));
+        QVERIFY(!dlg->documents()->FindCurrentDocument()->editor->isReadOnly());
     }
 
     void closeBoxFollowsResidesTray_data()
