@@ -319,8 +319,8 @@ int main(int argc, char** argv)
         }
         std::printf("  %-6s %10.2f %10.1f %14.1f %14.2f\n", size.label, q, h, b, ratio);
     }
-    std::printf("  10 MB / 1 KB: queued %.2f, handed %.2f (handed adds a wait of 0..23 ms for the "
-                "device's next buffer)\n",
+    std::printf("  10 MB / 1 KB: queued %.2f, handed %.2f (handed adds a wait of up to one device buffer, "
+                "about 12 ms)\n",
                 queued1Kb > 0 ? queued10Mb / queued1Kb : -1, handed1Kb > 0 ? handed10Mb / handed1Kb : -1);
 
     const LagFigures lag = measureLag(voice, lagWords);
@@ -330,8 +330,8 @@ int main(int argc, char** argv)
 
     const bool firstOk = worstRatio > 0 && worstRatio <= 2.0;
     // The size can only matter before the device: compare the queued times
-    // (the hand-over adds the same 0..23 ms wait for the device's next
-    // buffer to every size), allowing a millisecond of scheduling noise.
+    // (the hand-over adds the same wait of up to one device buffer to every
+    // size), allowing a millisecond of scheduling noise.
     const bool sizeOk = queued10Mb > 0 && queued10Mb <= queued1Kb + 1.0;
     const bool lagOk = lag.words > 0 && std::abs(lag.maxMs) < 60;
     std::printf("Targets: first sound <= 2x espeak-ng: %s; 10 MB no slower than 1 KB: %s; "

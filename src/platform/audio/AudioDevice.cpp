@@ -57,14 +57,13 @@ Uint8 silenceByte(const PcmFormat& format)
     return format.bitsPerSample == 8 ? 0x80 : 0x00;
 }
 
-// About 20 ms per device buffer (the next power of two: SDL plays other
-// sizes at the wrong pace): short enough that the first sample of a reading
-// is handed over soon after it is ready and that pause and purge are heard
-// at once, long enough not to starve under load.
+// About 10 ms per device buffer, so that the first sample of a reading is
+// handed over soon after it is ready and pause and purge are heard at once.
+// Powers of two only: SDL plays other sizes at the wrong pace.
 Uint16 bufferFramesFor(int sampleRate)
 {
-    int frames = 256;
-    while (frames * 50 < sampleRate)
+    int frames = 128;
+    while (frames * 100 < sampleRate)
         frames *= 2;
     return static_cast<Uint16>(frames);
 }

@@ -59,7 +59,7 @@ enum AudioResult : int {
 // markers carrying an older generation are refused with kAudioPurged, so a
 // producer that has not yet noticed the purge cannot let stale audio through.
 //
-// pause() and resume() take effect at the next device buffer (about 20 ms)
+// pause() and resume() take effect at the next device buffer (about 10 ms)
 // and neither lose nor repeat a sample.
 //
 // Some drivers (SDL's dummy driver used by the tests, ALSA without a mixer)

@@ -28,12 +28,14 @@ struct MarkerLog
         quint64 cookie;
         qint64 frame;
         qint64 ms;
+        qint64 played;  // the device's played position at the report
     };
 
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Entry> entries;
     QElapsedTimer clock;
+    const AudioDevice* device = nullptr;
 
     MarkerLog() { clock.start(); }
 
@@ -41,7 +43,7 @@ struct MarkerLog
     {
         return [this](quint64 cookie, qint64 frame) {
             std::lock_guard lock(mutex);
-            entries.push_back({cookie, frame, clock.elapsed()});
+            entries.push_back({cookie, frame, clock.elapsed(), device ? device->playedPosition() : -1});
             changed.notify_all();
         };
     }
@@ -178,6 +180,7 @@ private Q_SLOTS:
     {
         MarkerLog log;
         AudioDevice device;
+        log.device = &device;
         device.setMarkerHandler(log.handler());
         QCOMPARE(device.open(kVoiceFormat), int(tw::kAudioOk));
         const quint64 gen = device.generation();
@@ -199,12 +202,19 @@ private Q_SLOTS:
             QCOMPARE(entries[i].cookie, quint64(i + 1));
         QCOMPARE(entries[1].frame, frames / 4);
         QCOMPARE(entries[4].frame, frames);
-        // Each report comes when playback reaches its frame: the gaps follow
-        // the audio, within a device buffer or two.
+        // Each report comes when playback reaches its frame: not before the
+        // frame was handed to the device, and within two device buffers of it.
+        for (const auto& e : entries) {
+            QVERIFY2(e.played >= e.frame && e.played - e.frame <= 512,
+                     qPrintable(QStringLiteral("frame %1 reported at %2").arg(e.frame).arg(e.played)));
+        }
+        // And in time with the audio (the dummy driver's clock runs up to 5%
+        // fast: it sleeps whole milliseconds per buffer).
         const qint64 start = entries[0].ms;
-        QVERIFY2(qAbs(entries[1].ms - start - 250) <= 50, qPrintable(QString::number(entries[1].ms - start)));
-        QVERIFY2(qAbs(entries[3].ms - start - 500) <= 50, qPrintable(QString::number(entries[3].ms - start)));
-        QVERIFY2(qAbs(entries[4].ms - start - 1000) <= 60, qPrintable(QString::number(entries[4].ms - start)));
+        for (const auto& [index, ms] : {std::pair{1, 250}, std::pair{3, 500}, std::pair{4, 1000}}) {
+            const qint64 gap = entries[size_t(index)].ms - start;
+            QVERIFY2(qAbs(gap - ms) <= ms / 10 + 30, qPrintable(QStringLiteral("%1 ms for %2").arg(gap).arg(ms)));
+        }
         QVERIFY(device.isIdle());
         QCOMPARE(device.playedPosition(), frames);
     }

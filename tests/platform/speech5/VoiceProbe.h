@@ -15,6 +15,7 @@ public:
     {
         tw::VoiceEvent event;
         qint64 ms;
+        qint64 played;  // the voice's played frames when the event arrived
     };
 
     explicit VoiceProbe(tw::EspeakVoice& voice)
@@ -25,7 +26,7 @@ public:
             ++notifications;
             tw::VoiceEvent event;
             while (m_voice.getEvent(&event) == tw::kVoiceOk)
-                seen.append({event, m_clock.elapsed()});
+                seen.append({event, m_clock.elapsed(), m_voice.playedFrames()});
         });
     }
 

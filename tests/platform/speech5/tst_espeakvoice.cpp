@@ -221,21 +221,23 @@ private Q_SLOTS:
         QCOMPARE(t.voice.speak(QStringLiteral("one two three four five six seven"), kAsync, &stream),
                  int(tw::kVoiceOk));
         QVERIFY(t.probe.waitForEnd(stream));
-        const VoiceProbe::Seen* start = nullptr;
-        for (const auto& s : t.probe.seen)
-            if (s.event.kind == VoiceEventKind::StartInputStream)
-                start = &s;
-        QVERIFY(start);
-        // The gap between two events in time equals the gap between their
-        // samples in the audio, give or take a device buffer.
+        // Each event arrives once its sample has been handed to the device,
+        // and within two device buffers (and the owner's reaction) of it.
         for (const auto& s : t.probe.seen) {
-            const double audioMs = double(s.event.audioFrame - start->event.audioFrame) / 22.05;
-            const double heardMs = double(s.ms - start->ms);
-            QVERIFY2(std::abs(heardMs - audioMs) < 60,
-                     qPrintable(QStringLiteral("audio %1 ms, heard %2 ms").arg(audioMs).arg(heardMs)));
+            QVERIFY2(s.played >= s.event.audioFrame && s.played - s.event.audioFrame <= 1024,
+                     qPrintable(QStringLiteral("event at frame %1 arrived at %2")
+                                    .arg(s.event.audioFrame)
+                                    .arg(s.played)));
         }
+        const auto& start = t.probe.seen.first();
+        QCOMPARE(start.event.kind, VoiceEventKind::StartInputStream);
         const auto& end = t.probe.seen.last();
-        QVERIFY(end.event.audioFrame - start->event.audioFrame > 22050);  // over a second of speech
+        QVERIFY(end.event.audioFrame - start.event.audioFrame > 22050);  // over a second of speech
+        // The reports keep pace with the audio (the dummy driver's clock runs
+        // up to 5% fast).
+        const double audioMs = double(end.event.audioFrame - start.event.audioFrame) / 22.05;
+        QVERIFY2(std::abs(double(end.ms - start.ms) - audioMs) <= audioMs / 10 + 30,
+                 qPrintable(QStringLiteral("%1 ms heard for %2 ms of audio").arg(end.ms - start.ms).arg(audioMs)));
     }
 
     void textsWithoutWordsStillStartAndEnd_data()
