@@ -23,6 +23,17 @@ void KillProcessGroup(const QProcess& process)
 
 } // namespace
 
+QString MainComplaint(const QString& text)
+{
+    // Converters often warn before they fail: the first error says more.
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1String("Error"), Qt::CaseInsensitive))
+            return line.trimmed();
+    }
+    return FirstLine(text);
+}
+
 QString FirstLine(const QString& text)
 {
     const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
@@ -48,7 +59,7 @@ QString DescribeFailedRun(const QString& converter, const ConverterRun& run, int
     case ConverterRun::Finished:
         break;
     }
-    const QString complaint = FirstLine(run.errorOutput);
+    const QString complaint = MainComplaint(run.errorOutput);
     if (complaint.isEmpty())
         return QStringLiteral("%1 failed (exit status %2)").arg(converter).arg(run.exitCode);
     return QStringLiteral("%1 failed: %2").arg(converter, complaint);

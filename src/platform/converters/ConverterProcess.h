@@ -32,5 +32,7 @@ QString DescribeFailedRun(const QString& converter, const ConverterRun& run, int
 
 // The first line of a converter's complaint, for a message.
 QString FirstLine(const QString& text);
+// The first line that reports an error, else the first line.
+QString MainComplaint(const QString& text);
 
 } // namespace tw

@@ -83,7 +83,7 @@ ConversionResult WordToText(const QString& documentPath, int timeLimitMs)
     // LibreOffice ends with status 0 even when it could not load the file.
     const QString output = SingleTextFileIn(outDir.path());
     if (output.isEmpty()) {
-        const QString complaint = FirstLine(run.errorOutput);
+        const QString complaint = MainComplaint(run.errorOutput);
         return ConversionResult::failure(CannotConvertMessage(
             documentPath, complaint.isEmpty()
                               ? QStringLiteral("LibreOffice produced no output")

@@ -1,6 +1,8 @@
 #include "documents/import/DocumentImporter.h"
 #include "documents/import/EmailText.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tw;
@@ -142,6 +144,32 @@ private Q_SLOTS:
         for (const ImportedDocument& document : result.documents)
             QVERIFY(document.text.isEmpty());
         QVERIFY2(result.message.contains(path) && result.message.contains(cause),
+                 qPrintable(result.message));
+    }
+
+    void hugeFilesRefusedWithoutReading_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("documentCount");
+        QTest::newRow("txt") << "huge.txt" << 1;
+        QTest::newRow("html") << "huge.html" << 1;
+        QTest::newRow("rtf") << "huge.rtf" << 1;
+        QTest::newRow("eml") << "huge.eml" << 0;
+    }
+    void hugeFilesRefusedWithoutReading()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, documentCount);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(2) << 30)); // sparse: 2 GB that take no disk
+        file.close();
+        const ImportResult result = ImportDocumentFile(path);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.documents.size(), documentCount);
+        QVERIFY2(result.message.contains(path) && result.message.contains(QStringLiteral("too large")),
                  qPrintable(result.message));
     }
 

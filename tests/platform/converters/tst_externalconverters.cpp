@@ -160,6 +160,11 @@ private Q_SLOTS:
             << QStringLiteral("/bin/sh")
             << QStringList{QStringLiteral("-c"), QStringLiteral("echo 'Bad thing' >&2; exit 3")}
             << int(ConverterRun::Finished) << QStringLiteral("x failed: Bad thing");
+        QTest::newRow("warns, then fails: the error is told")
+            << QStringLiteral("/bin/sh")
+            << QStringList{QStringLiteral("-c"),
+                           QStringLiteral("echo 'Syntax Warning: odd' >&2; echo 'Syntax Error: bad xref' >&2; exit 1")}
+            << int(ConverterRun::Finished) << QStringLiteral("x failed: Syntax Error: bad xref");
         QTest::newRow("crashes")
             << QStringLiteral("/bin/sh") << QStringList{QStringLiteral("-c"), QStringLiteral("kill -SEGV $$")}
             << int(ConverterRun::Crashed) << QStringLiteral("crashed");
