@@ -31,6 +31,8 @@ std::mutex& fliteMutex()
 // text with no sentence ends still starts speaking quickly (clustergen
 // voices take about 6 ms a word).
 constexpr int kMaxTokensPerUtterance = 30;
+// The same for words Flite spells letter by letter: a letter is a word.
+constexpr qsizetype kMaxBytesPerUtterance = 240;
 
 // Called by the voices' wave synthesis for every chunk it makes; a stop
 // ends a long utterance at once when the text was reset or the engine is
@@ -167,12 +169,14 @@ struct PendingUtterance
     cst_utterance* utt = nullptr;
     cst_relation* tokens = nullptr;
     std::vector<qsizetype> offsets; // UTF-16 offset of each token
+    qsizetype bytes = 0;
 
     void start()
     {
         utt = new_utterance();
         tokens = utt_relation_create(utt, "Token");
         offsets.clear();
+        bytes = 0;
     }
     bool empty() const { return offsets.empty(); }
 };
@@ -269,8 +273,8 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
             // Near the last one: a token not found verbatim must not make
             // every later search run to the end of a long document.
             const qsizetype window = std::min(input.size() - cursor, length + 4096);
-            qsizetype at = QByteArrayView(input).sliced(cursor, window).indexOf(
-                QByteArrayView(token, length));
+            qsizetype at =
+                QByteArrayView(input).sliced(cursor, window).indexOf(QByteArrayView(token, length));
             at = at < 0 ? cursor : cursor + at;
             cursor = std::min(at + length, input.size());
             // The word starts at its opening punctuation, so a quoted or
@@ -285,7 +289,7 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
         if (!pending.empty() &&
             (emptyToken || tagDue ||
              static_cast<int>(pending.offsets.size()) >= kMaxTokensPerUtterance ||
-             breaks(ts, token, pending.tokens))) {
+             pending.bytes >= kMaxBytesPerUtterance || breaks(ts, token, pending.tokens))) {
             going = speakUtterance(voice, pending, output);
             pending.start();
         }
@@ -302,6 +306,7 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
         item_set_string(item, "prepunctuation", ts->prepunctuation);
         item_set_string(item, "punc", ts->postpunctuation);
         pending.offsets.push_back(source);
+        pending.bytes += static_cast<qsizetype>(std::strlen(token));
     }
     if (pending.utt)
         delete_utterance(pending.utt);

@@ -1,6 +1,7 @@
 #include "platform/speech4/FliteText.h"
 
 #include <QString>
+#include <utility>
 
 namespace tw::speech4 {
 
@@ -123,6 +124,60 @@ QByteArray bytesFor(char32_t c)
     return asciiFold(c);
 }
 
+bool isSpaceByte(char b)
+{
+    return b == ' ' || b == '\t' || b == '\n' || b == '\r';
+}
+
+bool isContinuationByte(char b)
+{
+    return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
+}
+
+// Flite spells a word it cannot pronounce letter by letter, all in one
+// utterance: a 20 KB run without a space took minutes before the first
+// sound, and could not be stopped. Runs longer than this are cut by a space
+// (at a character boundary) into words of their own.
+constexpr int kMaxRunBytes = 40;
+
+void breakLongRuns(FliteText& t)
+{
+    int run = 0;
+    bool needed = false;
+    for (char b : std::as_const(t.bytes)) {
+        run = isSpaceByte(b) ? 0 : run + 1;
+        if (run > kMaxRunBytes) {
+            needed = true;
+            break;
+        }
+    }
+    if (!needed)
+        return;
+    QByteArray bytes;
+    std::vector<qsizetype> offsets;
+    bytes.reserve(t.bytes.size() + t.bytes.size() / kMaxRunBytes + 1);
+    offsets.reserve(t.sourceOffset.size() + t.sourceOffset.size() / kMaxRunBytes + 1);
+    run = 0;
+    for (qsizetype p = 0; p < t.bytes.size(); ++p) {
+        const char b = t.bytes[p];
+        if (isSpaceByte(b)) {
+            run = 0;
+        } else {
+            if (run >= kMaxRunBytes && !isContinuationByte(b)) {
+                bytes.append(' ');
+                offsets.push_back(t.sourceOffset[static_cast<size_t>(p)]);
+                run = 0;
+            }
+            ++run;
+        }
+        bytes.append(b);
+        offsets.push_back(t.sourceOffset[static_cast<size_t>(p)]);
+    }
+    offsets.push_back(t.sourceOffset.back());
+    t.bytes = std::move(bytes);
+    t.sourceOffset = std::move(offsets);
+}
+
 } // namespace
 
 qsizetype FliteText::toSource(qsizetype byteIndex) const
@@ -172,6 +227,7 @@ FliteText MapTextForFlite(QStringView text)
         i += units;
     }
     out.sourceOffset.push_back(text.size());
+    breakLongRuns(out);
     return out;
 }
 

@@ -12,8 +12,10 @@ namespace tw::speech4 {
 // ASCII base are folded to it ("café" is read as "cafe"), typographic quotes,
 // dashes and spaces become their ASCII forms ("don’t" keeps its
 // apostrophe), control characters become spaces, and anything else is
-// passed as UTF-8 (Flite says nothing for it). Word positions found in
-// `bytes` map back through `sourceOffset`.
+// passed as UTF-8 (Flite says nothing for it). A run of more than 40 bytes
+// without white space is cut by a space, because Flite would spell it in
+// one endless utterance. Word positions found in `bytes` map back through
+// `sourceOffset`.
 struct FliteText
 {
     QByteArray bytes;

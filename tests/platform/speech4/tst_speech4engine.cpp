@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(s.engine->Attributes()->SpeedGet(&speed), int(kErrNotSupported));
     }
 
-    void textWithNothingToSayStillEnds_data()
+    void unsayableTextStillEnds_data()
     {
         QTest::addColumn<QByteArray>("voice");
         QTest::addColumn<QString>("text");
@@ -285,10 +285,15 @@ private Q_SLOTS:
         }
         QTest::newRow("only tags") << QByteArray("kal") << QStringLiteral("\\rst\\\\spd=300\\")
                                    << quint32(kTextDataTagged);
+        QTest::newRow("a word it can only spell, 2 KB long")
+            << QByteArray("slt")
+            << QString(200, QLatin1Char(' '))
+                   .replace(QLatin1Char(' '), QStringLiteral("qzxkvbnmpl"))
+            << 0u;
         QTest::newRow("NUL and controls")
             << QByteArray("slt") << QStringLiteral("\u0000\u0001\t\n") << 0u;
     }
-    void textWithNothingToSayStillEnds()
+    void unsayableTextStillEnds()
     {
         QFETCH(QByteArray, voice);
         QFETCH(QString, text);

@@ -89,6 +89,24 @@ private Q_SLOTS:
             << QStringLiteral("日本 ok") << QByteArray("\xE6\x97\xA5\xE6\x9C\xAC ok") << "ok"
             << QByteArray("ok");
     }
+    void longRunsAreCutForFlite()
+    {
+        // 100 letters, then a short word; a run of two-byte letters.
+        const QString text =
+            QString(100, QLatin1Char('x')) + QStringLiteral(" ok ") + QString(30, QChar(0x0416));
+        const auto mapped = MapTextForFlite(text);
+        const QList<QByteArray> words = mapped.bytes.split(' ');
+        QCOMPARE(words.size(), 6);
+        QCOMPARE(words[0], QByteArray(40, 'x'));
+        QCOMPARE(words[2], QByteArray(20, 'x'));
+        QCOMPARE(words[3], QByteArray("ok"));
+        QCOMPARE(words[4].size(), 40);
+        QCOMPARE(QString::fromUtf8(words[4] + words[5]), QString(30, QChar(0x0416)));
+        // Each piece maps back to where it starts in the text.
+        QCOMPARE(mapped.toSource(41), 40);
+        QCOMPARE(mapped.toSource(mapped.bytes.indexOf("ok")), 101);
+    }
+
     void fliteTextMapsBack()
     {
         QFETCH(QString, text);
