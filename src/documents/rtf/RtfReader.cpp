@@ -46,12 +46,12 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool WordIs(const QByteArray& word, const char* name)
+bool WordIs(QByteArrayView word, const char* name)
 {
     return word == name;
 }
 
-bool IsSkippedDestination(const QByteArray& word)
+bool IsSkippedDestination(QByteArrayView word)
 {
     static const char* const kSkipped[] = {
         "author", "buptim", "colorschememapping", "colortbl", "comment", "creatim", "datastore",
@@ -62,11 +62,11 @@ bool IsSkippedDestination(const QByteArray& word)
         "subject", "template", "themedata", "title", "userprops", "xmlnstbl",
     };
     return std::any_of(std::begin(kSkipped), std::end(kSkipped),
-                       [&word](const char* name) { return word == name; });
+                       [word](const char* name) { return word == name; });
 }
 
 // The character a control word stands for, or 0.
-char16_t SpecialCharacter(const QByteArray& word)
+char16_t SpecialCharacter(QByteArrayView word)
 {
     struct Special
     {
@@ -292,7 +292,7 @@ private:
 
         if (wordLength > kMaxWordLength)
             return; // not a word of any RTF version
-        const QByteArray word(m_data + wordStart, wordLength);
+        const QByteArrayView word(m_data + wordStart, wordLength);
 
         if (WordIs(word, "bin")) {
             // Binary data is skipped whole, wherever it is.
@@ -312,7 +312,7 @@ private:
         applyWord(word, hasParameter, value);
     }
 
-    void applyWord(const QByteArray& word, bool hasParameter, int value)
+    void applyWord(QByteArrayView word, bool hasParameter, int value)
     {
         if (const char16_t special = SpecialCharacter(word)) {
             character(special);

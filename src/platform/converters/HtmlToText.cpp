@@ -2,9 +2,8 @@
 
 #include "platform/converters/HtmlEntities.h"
 
-#include <QLatin1StringView>
-
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace tw {
@@ -26,33 +25,54 @@ bool IsTagNameChar(QChar c)
     return IsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u':';
 }
 
-bool IsOneOf(QStringView name, std::initializer_list<const char*> names)
-{
-    return std::any_of(names.begin(), names.end(), [name](const char* candidate) {
-        return name.compare(QLatin1StringView(candidate), Qt::CaseInsensitive) == 0;
-    });
-}
+enum class TagKind { Other, Hidden, Block, Cell, LineBreak, Preformatted };
 
-// Elements whose content is never shown.
-bool IsHiddenContent(QStringView name)
+struct TagEntry
 {
-    return IsOneOf(name, {"script", "style", "title", "noscript", "template"});
-}
+    const char* name;
+    TagKind kind;
+};
 
-bool IsBlock(QStringView name)
-{
-    return IsOneOf(name, {"address", "article", "aside", "blockquote", "body", "caption", "center",
-                          "dd", "details", "dialog", "dir", "div", "dl", "dt", "fieldset",
-                          "figcaption", "figure", "footer", "form", "frameset", "h1", "h2", "h3",
-                          "h4", "h5", "h6", "header", "hgroup", "hr", "html", "legend", "li",
-                          "listing", "main", "menu", "nav", "ol", "p", "plaintext", "pre",
-                          "section", "summary", "table", "tbody", "tfoot", "thead", "tr", "ul",
-                          "xmp", "option", "select", "textarea"});
-}
+// Sorted by name for a binary search; names are compared in lower case.
+const TagEntry kTags[] = {
+    {"address", TagKind::Block},   {"article", TagKind::Block},    {"aside", TagKind::Block},
+    {"blockquote", TagKind::Block}, {"body", TagKind::Block},      {"br", TagKind::LineBreak},
+    {"caption", TagKind::Block},   {"center", TagKind::Block},     {"dd", TagKind::Block},
+    {"details", TagKind::Block},   {"dialog", TagKind::Block},     {"dir", TagKind::Block},
+    {"div", TagKind::Block},       {"dl", TagKind::Block},         {"dt", TagKind::Block},
+    {"fieldset", TagKind::Block},  {"figcaption", TagKind::Block}, {"figure", TagKind::Block},
+    {"footer", TagKind::Block},    {"form", TagKind::Block},       {"frameset", TagKind::Block},
+    {"h1", TagKind::Block},        {"h2", TagKind::Block},         {"h3", TagKind::Block},
+    {"h4", TagKind::Block},        {"h5", TagKind::Block},         {"h6", TagKind::Block},
+    {"header", TagKind::Block},    {"hgroup", TagKind::Block},     {"hr", TagKind::Block},
+    {"html", TagKind::Block},      {"legend", TagKind::Block},     {"li", TagKind::Block},
+    {"listing", TagKind::Block},   {"main", TagKind::Block},       {"menu", TagKind::Block},
+    {"nav", TagKind::Block},       {"noscript", TagKind::Hidden},  {"ol", TagKind::Block},
+    {"option", TagKind::Block},    {"p", TagKind::Block},          {"plaintext", TagKind::Block},
+    {"pre", TagKind::Preformatted}, {"script", TagKind::Hidden},   {"section", TagKind::Block},
+    {"select", TagKind::Block},    {"style", TagKind::Hidden},     {"summary", TagKind::Block},
+    {"table", TagKind::Block},     {"tbody", TagKind::Block},      {"td", TagKind::Cell},
+    {"template", TagKind::Hidden}, {"textarea", TagKind::Block},   {"tfoot", TagKind::Block},
+    {"th", TagKind::Cell},         {"thead", TagKind::Block},      {"title", TagKind::Hidden},
+    {"tr", TagKind::Block},        {"ul", TagKind::Block},         {"xmp", TagKind::Block},
+};
 
-bool IsCell(QStringView name)
+TagKind KindOfTag(QStringView name)
 {
-    return IsOneOf(name, {"td", "th"});
+    char lower[16];
+    if (name.size() >= qsizetype(sizeof lower))
+        return TagKind::Other;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        lower[i] = char((c >= u'A' && c <= u'Z') ? c + 32 : c);
+    }
+    lower[name.size()] = '\0';
+    const auto* found = std::lower_bound(std::begin(kTags), std::end(kTags), lower,
+                                         [](const TagEntry& entry, const char* wanted) {
+                                             return std::strcmp(entry.name, wanted) < 0;
+                                         });
+    return (found != std::end(kTags) && std::strcmp(found->name, lower) == 0) ? found->kind
+                                                                               : TagKind::Other;
 }
 
 int DigitValue(QChar c, bool hex)
@@ -101,6 +121,15 @@ public:
         } else {
             m_text += QChar(char16_t(codePoint));
         }
+        m_atLineStart = false;
+    }
+    // A run of ordinary characters (no white space, no U+00A0).
+    void run(QStringView characters)
+    {
+        if (m_pendingSpace && !m_atLineStart)
+            m_text += u' ';
+        m_pendingSpace = false;
+        m_text += characters;
         m_atLineStart = false;
     }
     void space()
@@ -162,8 +191,20 @@ public:
     }
 
 private:
+    static bool IsOrdinary(QChar c)
+    {
+        return c != u'<' && c != u'&' && c != QChar(0xA0) && !IsHtmlSpace(c);
+    }
+
     void text(QChar c)
     {
+        if (IsOrdinary(c)) {
+            const qsizetype start = m_pos;
+            while (m_pos < m_html.size() && IsOrdinary(m_html[m_pos]))
+                ++m_pos;
+            m_out.run(m_html.sliced(start, m_pos - start));
+            return;
+        }
         ++m_pos;
         if (IsHtmlSpace(c) && m_preDepth == 0) {
             m_out.space();
@@ -251,20 +292,28 @@ private:
 
     void element(QStringView name, bool closing)
     {
-        if (!closing && IsHiddenContent(name)) {
-            skipHiddenContent(name);
-            return;
-        }
-        if (name.compare(u"br", Qt::CaseInsensitive) == 0) {
+        switch (KindOfTag(name)) {
+        case TagKind::Hidden:
+            if (!closing)
+                skipHiddenContent(name);
+            break;
+        case TagKind::LineBreak:
             m_out.forcedLineBreak();
-            return;
-        }
-        if (name.compare(u"pre", Qt::CaseInsensitive) == 0)
+            break;
+        case TagKind::Preformatted:
             m_preDepth = closing ? std::max(0, m_preDepth - 1) : m_preDepth + 1;
-        if (IsBlock(name))
             m_out.lineBreak();
-        else if (IsCell(name) && !closing)
-            m_out.cellBreak();
+            break;
+        case TagKind::Block:
+            m_out.lineBreak();
+            break;
+        case TagKind::Cell:
+            if (!closing)
+                m_out.cellBreak();
+            break;
+        case TagKind::Other:
+            break;
+        }
     }
 
     // Just past the '>' closing a tag; quoted attribute values may hold '>'.
