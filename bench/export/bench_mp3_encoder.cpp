@@ -221,9 +221,10 @@ int main(int argc, char** argv)
                                       std::to_string(setting.bitrate), setting.stereo ? "1" : "0"});
             // lame cannot turn mono into two channels: it gets the same speech
             // as a stereo WAV, made beforehand. Its ReplayGain analysis is
-            // not part of the encoding and is left out.
+            // not part of the encoding and is left out; -o clears the
+            // original bit as EncodeMp3 does by default.
             const Run peer =
-                runChild({"lame", "-S", "--noreplaygain", "-q", "2", "-m",
+                runChild({"lame", "-S", "--noreplaygain", "-o", "-q", "2", "-m",
                           setting.stereo ? "s" : "m", "-b", std::to_string(setting.bitrate),
                           "--resample", setting.frequency == 44100 ? "44.1" : "16",
                           local(setting.stereo ? stereo : mono), local(theirs)});
