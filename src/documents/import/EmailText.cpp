@@ -27,13 +27,25 @@ bool HoldsHtmlTag(const QString& text)
     return text.contains(QLatin1String("<html>")) || text.contains(QLatin1String("</html>"));
 }
 
+// Messages saved on this platform often end their lines with LF alone,
+// which the reader (CR LF only) would take for a header that never ends.
+// Such a file, with no CR LF at all, is read as if written with CR LF.
+QByteArray WithCrLfLines(const QByteArray& message)
+{
+    if (message.contains("\r\n") || !message.contains('\n'))
+        return message;
+    QByteArray converted = message;
+    converted.replace("\n", "\r\n");
+    return converted;
+}
+
 } // namespace
 
 EmailTexts EmailTextParts(const QByteArray& message)
 {
     EmailTexts result;
     mime::MimePart root;
-    result.headerOk = root.Load(message) != 0;
+    result.headerOk = root.Load(WithCrLfLines(message)) != 0;
     QList<const mime::MimePart*> leaves;
     root.CollectLeaves(leaves);
     for (const mime::MimePart* leaf : leaves) {

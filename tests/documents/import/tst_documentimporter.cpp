@@ -79,6 +79,9 @@ private Q_SLOTS:
                            QStringLiteral("Outer text part.")};
         QTest::newRow("attachments and forwarded message give none")
             << "attachment.eml" << QStringList{QStringLiteral("See the attached files.")};
+        QTest::newRow("e-mail saved with LF line ends")
+            << "lf-only.eml"
+            << QStringList{QStringLiteral("Plain text with a soft break."), QStringLiteral("Html part.")};
         QTest::newRow("part with only one tag dropped")
             << "half-tags.eml" << QStringList{QStringLiteral("A normal part.")};
         QTest::newRow("unterminated boundary")
