@@ -84,8 +84,11 @@ public:
     // kVoiceErrAudio (with lastErrorText()) when the sound device cannot be
     // opened.
     int speak(const QString& text, int flags, quint32* streamNumber = nullptr);
-    // Stops at once and drops everything queued.
+    // Stops at once and drops everything queued. A paused voice stays
+    // paused: what is spoken next waits for resume().
     int purge();
+    // Hold and continue the sound at once, losing and repeating nothing.
+    // They act on the audio device; a file output is not paused.
     int pause();
     int resume();
 
