@@ -52,8 +52,7 @@ QString DescribeFailedRun(const QString& converter, const ConverterRun& run, int
         return QStringLiteral("%1 could not be started (%2)").arg(converter, run.errorOutput);
     case ConverterRun::TimedOut:
         return QStringLiteral("%1 did not finish within %2 seconds")
-            .arg(converter)
-            .arg(timeLimitMs / 1000);
+            .arg(converter, QString::number(timeLimitMs / 1000.0, 'g', 3));
     case ConverterRun::Crashed:
         return QStringLiteral("%1 crashed").arg(converter);
     case ConverterRun::Finished:

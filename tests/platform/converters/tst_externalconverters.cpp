@@ -47,6 +47,22 @@ bool IsGoneOrZombie(pid_t pid)
     return close < 0 || line.mid(close + 2, 1) == "Z";
 }
 
+// Live (not zombie) processes whose command line holds `text`.
+QList<int> ProcessesMentioning(const QByteArray& text)
+{
+    QList<int> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (!isPid || IsGoneOrZombie(pid))
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(text))
+            found.append(pid);
+    }
+    return found;
+}
+
 } // namespace
 
 class TestExternalConverters : public QObject
@@ -118,6 +134,16 @@ private Q_SLOTS:
         const ConversionResult result = WordToText(path);
         QVERIFY2(result.ok, qPrintable(result.message));
         QCOMPARE(result.text, kParagraphs);
+    }
+
+    void wordTimeLimitLeavesNoLibreOfficeBehind()
+    {
+        const QString profile = ProgramPaths::privateTempFolder() + QStringLiteral("libreoffice-profile");
+        const ConversionResult result = WordToText(DataFile("paragraphs.doc"), 50);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.message.contains(QStringLiteral("did not finish within 0.05 seconds")),
+                 qPrintable(result.message));
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesMentioning(profile.toUtf8()).isEmpty(), 5000);
     }
 
     void wordMissingFile()
