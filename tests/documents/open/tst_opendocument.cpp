@@ -220,6 +220,23 @@ private Q_SLOTS:
         QVERIFY2(ticks > 0, "the event loop did not run during the conversion");
     }
 
+    void allFormatWithATypedOtherExtensionAddsNothing()
+    {
+        DocumentList documents([] { return ReadingStatus{}; }, &m_owner);
+        documents.CreateFirstDocument();
+        QString filter;
+        WhenModalShown<QFileDialog>([&filter](QFileDialog* dialog) {
+            filter = dialog->selectedNameFilter();
+            TypeFileName(dialog, DataFile("note.xyz"));
+        });
+        OpenDocumentFile(&m_owner, documents, [] {});
+        QVERIFY(filter.startsWith(QStringLiteral("All Format")));
+        QCOMPARE(documents.tabCount(), 1);
+        QVERIFY(documents.entries().front().editor->toPlainText().isEmpty());
+        QVERIFY(!WaitingWindow());
+        QVERIFY(m_owner.isEnabled());
+    }
+
     void openDocumentFileAddsToTheRealList()
     {
         DocumentList documents([] { return ReadingStatus{}; }, &m_owner);
