@@ -8,7 +8,9 @@
 namespace tw::mime {
 
 // Which decoder handles a transfer encoding and a header field. Built once
-// on first use and kept for the program's life; read-only afterwards.
+// on first use and kept for the program's life; read-only afterwards. No
+// part constructors are registered by media type: every part, whatever its
+// type, is a plain MimePart.
 class MimeCoderRegistry
 {
 public:
