@@ -37,5 +37,5 @@ function(tw_add_script_test name)
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         LABELS "${ARG_LABELS}"
-        ENVIRONMENT "TW_BIN=${CMAKE_BINARY_DIR}/bin;TW_SOURCE=${CMAKE_SOURCE_DIR};TW_TEST_HOME=${home};${ARG_ENV}")
+        ENVIRONMENT "TW_BIN=${CMAKE_BINARY_DIR}/bin;TW_SOURCE=${CMAKE_SOURCE_DIR};TW_TEST_HOME=${home};SDL_AUDIODRIVER=dummy;${ARG_ENV}")
 endfunction()

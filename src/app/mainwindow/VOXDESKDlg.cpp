@@ -5,6 +5,10 @@
 #include "app/mainwindow/CommandIds.h"
 #include "app/mainwindow/CommandLine.h"
 #include "app/mainwindow/CTrayIcon.h"
+#include "clipboard/widgets/ClipboardWatcher.h"
+#include "clipboard/widgets/MainWindowClipboardHost.h"
+#include "clock/core/TalkingClock.h"
+#include "clock/widgets/MainWindowAlarmAnnouncer.h"
 #include "app/mainwindow/ElapsedTime.h"
 #include "app/mainwindow/MainToolBar.h"
 #include "app/mainwindow/PrivateMessage.h"
@@ -129,7 +133,9 @@ void CVOXDESKDlg::OnInitDialog()
     m_tray = new CTrayIcon(this, tray, this);
     m_tray->Add(QStringLiteral("Tellwick"));
     m_hooks.closeBoxHidesWindow = [this] { return CloseBoxHidesWindow(); };
-    // 10, 11. The clipboard watcher starts and its hidden prompt is created here.
+    // 10, 11. The clipboard watcher starts with its hidden prompt; the
+    // talking clock is ready for the timer.
+    InitialiseClipboardAndClock();
     // 12. The one-second timer.
     m_nTimerId = startTimer(kMainTimerPeriodMs);
     // 13. First-run defaults, and the speak mode they leave.
@@ -389,6 +395,7 @@ void CVOXDESKDlg::DestroyWindow()
     // watching; both before the window's own release.
     if (m_pEngine)
         m_pEngine->Shutdown();
+    ReleaseClipboardAndClock();
     OnDestroy();
 }
 

@@ -10,12 +10,18 @@
 #include <QSet>
 #include <QStringList>
 
+#include <memory>
+
 class QEventLoop;
 
 namespace tw {
 
+class ClipboardWatcher;
 class CSpeechEngine;
 class CTrayIcon;
+class MainWindowAlarmAnnouncer;
+class MainWindowClipboardHost;
+class TalkingClock;
 class DocumentList;
 class MainToolBar;
 class ReadingController;
@@ -137,6 +143,8 @@ private:
 
     void CreateVoiceControls();
     void InitialiseSpeech();
+    void InitialiseClipboardAndClock();
+    void ReleaseClipboardAndClock();
     void ConnectSpeechEvents();
     void ShowProsody(const ProsodyState& state);
     void ApplySliderValue(int sliderId, int value);
@@ -165,10 +173,14 @@ private:
     qintptr OnStop(qintptr, qintptr);
     qintptr OnSelectEngine(qintptr wParam, qintptr lParam);
     qintptr OnBandStop(qintptr, qintptr);
+    qintptr OnWatchClipboard(qintptr, qintptr);
+    qintptr OnReadClipboard(qintptr, qintptr);
+    qintptr OnOptions(qintptr, qintptr);
 
     // Command states of the message map.
     bool NotSpeaking(int commandId) const;
     bool CanSpeak(int commandId) const;
+    bool NotConverting(int commandId) const;
     bool SpeakAvailable(int commandId) const;
     bool ForwardTargetEnabled(int commandId) const;
 
@@ -184,6 +196,10 @@ private:
     CSpeechEngine* m_pEngine = nullptr;
     ReadingController* m_reading = nullptr;
     CTrayIcon* m_tray = nullptr;
+    std::unique_ptr<MainWindowClipboardHost> m_clipHost;
+    ClipboardWatcher* m_clipboard = nullptr;
+    std::unique_ptr<MainWindowAlarmAnnouncer> m_alarmAnnouncer;
+    std::unique_ptr<TalkingClock> m_talkingClock;
     QSet<int> m_disabledButtons;
     QEventLoop* m_modalLoop = nullptr;
     bool m_bDestroyed = false;

@@ -55,15 +55,15 @@ const MessageMapEntry CVOXDESKDlg::kMessageMap[] = {
     {Cmd, ID_TO_FILE, nullptr, &D::NotSpeaking}, // speak to file
     {Cmd, ID_PAUSE, &D::OnPause, nullptr},
     {Cmd, ID_STOP, &D::OnStop, nullptr},
-    {Cmd, ID_OPTIONS, nullptr, nullptr},         // settings dialog
+    {Cmd, ID_OPTIONS, &D::OnOptions, &D::NotConverting},
     {Cmd, ID_HELP, &D::OnHelp, nullptr},
     {Cmd, ID_ABOUT, &D::OnAbout, nullptr},
     {Cmd, ID_EXIT, &D::OnExit, nullptr},
     // Tray menu.
     {Cmd, ID_QUIT, &D::OnExit, nullptr},
     {Cmd, ID_SHOW_MAIN_WINDOW, &D::OnShowMainWindow, nullptr},
-    {Cmd, ID_WATCH_CLIPBOARD, nullptr, nullptr}, // clipboard watcher
-    {Cmd, ID_READ_CLIPBOARD, nullptr, nullptr},  // clipboard watcher
+    {Cmd, ID_WATCH_CLIPBOARD, &D::OnWatchClipboard, nullptr},
+    {Cmd, ID_READ_CLIPBOARD, &D::OnReadClipboard, &D::NotSpeaking},
     // Speak drop-down.
     {Cmd, ID_SPEAKTYPE_ENTIRE, &D::OnSpeakTypeChosen, nullptr},
     {Cmd, ID_SPEAKTYPE_CURSOR, &D::OnSpeakTypeChosen, nullptr},

@@ -82,9 +82,9 @@ private Q_SLOTS:
         // Features still to come: in the table, not runnable.
         QTest::newRow("Open") << int(ID_OPEN) << false;
         QTest::newRow("To File") << int(ID_TO_FILE) << false;
-        QTest::newRow("Options") << int(ID_OPTIONS) << false;
-        QTest::newRow("Watch clipboard") << int(ID_WATCH_CLIPBOARD) << false;
-        QTest::newRow("Read clipboard") << int(ID_READ_CLIPBOARD) << false;
+        QTest::newRow("Options") << int(ID_OPTIONS) << true;
+        QTest::newRow("Watch clipboard") << int(ID_WATCH_CLIPBOARD) << true;
+        QTest::newRow("Read clipboard") << int(ID_READ_CLIPBOARD) << true;
         // These follow the command they stand for.
         QTest::newRow("editor Speak Entire Document") << int(ID_EDIT_SPEAK_ENTIRE) << true;
         QTest::newRow("editor Speak from Current Cursor") << int(ID_EDIT_SPEAK_CURSOR) << true;

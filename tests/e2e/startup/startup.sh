@@ -126,14 +126,32 @@ wait_exit 10
 [[ "$rc" == 0 ]] && pass "SIGTERM ended the hidden program (exit 0)" || fail "after SIGTERM: exit $rc"
 check_first_run_keys
 
-# ---- 3. Anything but the exact switch starts normally; the close box ends it.
+# ---- 3. Anything but the exact switch starts normally. The close box hides
+# the window in the tray while General/ResidesTray is on (the default) and
+# ends the program when it is off.
+close_box() {
+    xdotool windowactivate --sync "$1" 2>/dev/null
+    xdotool key alt+F4
+    xdotool keyup alt F4 2>/dev/null
+}
 start -minimize
 main=$(wait_window '^Tellwick$' 10) && pass "-minimize: window shown" || fail "-minimize: no window"
 if [[ -n "$main" ]]; then
-    xdotool windowactivate --sync "$main" 2>/dev/null
-    xdotool key alt+F4
-    xdotool keyup alt F4 2>/dev/null
+    close_box "$main"
+    sleep 1
+    if kill -0 "$pid" 2>/dev/null && [[ -z "$(visible '^Tellwick$')" ]]; then
+        pass "close box hid the window, the program runs on"
+    else
+        fail "close box with ResidesTray on did not just hide the window"
+    fi
 fi
+kill -TERM "$pid" 2>/dev/null
+wait_exit 10
+
+printf '[%%General]\nResidesTray=0\n' >>"$conf"
+start
+main=$(wait_window '^Tellwick$' 15) || fail "no window with ResidesTray off"
+[[ -n "$main" ]] && close_box "$main"
 wait_exit 10
 [[ "$rc" == 0 ]] && pass "close box ended the program (exit 0)" || fail "after the close box: exit $rc"
 
