@@ -158,6 +158,7 @@ private:
     void MarkCurrentSpeakType();
 
     // Handlers of the message map.
+    qintptr OnOpen(qintptr, qintptr);
     qintptr OnSaveAs(qintptr, qintptr);
     qintptr OnCloseDocument(qintptr, qintptr);
     qintptr OnHelp(qintptr, qintptr);

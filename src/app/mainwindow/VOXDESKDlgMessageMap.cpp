@@ -4,7 +4,9 @@
 #include "app/mainwindow/AboutDialog.h"
 #include "app/mainwindow/CommandIds.h"
 #include "app/mainwindow/VOXDESKDlg.h"
+#include "documents/open/OpenDocument.h"
 #include "documents/widgets/DocumentList.h"
+#include "reading/widgets/ReadingController.h"
 #include "platform/settings/SettingKeys.h"
 #include "platform/shell/ProgramPaths.h"
 
@@ -48,7 +50,7 @@ int forwardTarget(int commandId)
 
 const MessageMapEntry CVOXDESKDlg::kMessageMap[] = {
     // Tool bar.
-    {Cmd, ID_OPEN, nullptr, nullptr}, // document import
+    {Cmd, ID_OPEN, &D::OnOpen, nullptr},
     {Cmd, ID_SAVE_AS, &D::OnSaveAs, nullptr},
     {Cmd, ID_CLOSE, &D::OnCloseDocument, nullptr},
     {Cmd, ID_SPEAK, &D::OnSpeak, &D::CanSpeak},
@@ -151,6 +153,16 @@ bool CVOXDESKDlg::ForwardTargetEnabled(int commandId) const
 }
 
 // ---- handlers
+
+qintptr CVOXDESKDlg::OnOpen(qintptr, qintptr)
+{
+    if (m_documents)
+        OpenDocumentFile(this, *m_documents, [this] {
+            if (m_reading)
+                m_reading->StopSpeaking();
+        });
+    return 0;
+}
 
 qintptr CVOXDESKDlg::OnSaveAs(qintptr, qintptr)
 {

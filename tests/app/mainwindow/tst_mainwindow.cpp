@@ -65,6 +65,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("id");
         QTest::addColumn<bool>("available");
         // Built here or by the documents.
+        QTest::newRow("Open") << int(ID_OPEN) << true;
         QTest::newRow("Save As") << int(ID_SAVE_AS) << true;
         QTest::newRow("Close") << int(ID_CLOSE) << true;
         QTest::newRow("Help") << int(ID_HELP) << true;
@@ -80,7 +81,6 @@ private Q_SLOTS:
         QTest::newRow("Pause") << int(ID_PAUSE) << true;
         QTest::newRow("Stop") << int(ID_STOP) << true;
         // Features still to come: in the table, not runnable.
-        QTest::newRow("Open") << int(ID_OPEN) << false;
         QTest::newRow("To File") << int(ID_TO_FILE) << false;
         QTest::newRow("Options") << int(ID_OPTIONS) << true;
         QTest::newRow("Watch clipboard") << int(ID_WATCH_CLIPBOARD) << true;

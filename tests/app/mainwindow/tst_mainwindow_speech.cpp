@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QFile>
@@ -310,6 +312,38 @@ private Q_SLOTS:
         QVERIFY(!dlg->m_state.m_bSpeaking);
         QCOMPARE(dlg->documents()->FindCurrentDocument()->editor->toPlainText(), QStringLiteral("words"));
         QVERIFY(!dlg->documents()->FindCurrentDocument()->editor->isReadOnly());
+    }
+
+    // Open stops the reading first, then the file becomes a new document.
+    void openWhileReadingStopsTheReading()
+    {
+        auto dlg = makeWindow();
+        chooseVoice(*dlg, kEnglish);
+        dlg->documents()->AddDocument(QStringLiteral("Untitled"),
+                                      QStringLiteral("A text long enough to be still read when the "
+                                                     "Open command comes, and then some more words."),
+                                      false);
+        QVERIFY(dlg->OnCommand(ID_SPEAK));
+        QTRY_VERIFY_WITH_TIMEOUT(dlg->documents()->FindCurrentDocument()->editor->isReadOnly(), 5000);
+        const QString path = QStringLiteral(TW_TEST_DATA_DIR "/import/page.html");
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, &driver, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit)
+                return;
+            edit->setText(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        driver.start(50);
+        QVERIFY(dlg->OnCommand(ID_OPEN));
+        driver.stop();
+        QVERIFY(!dlg->m_state.m_bSpeaking);
+        QCOMPARE(dlg->documents()->tabCount(), 2);
+        QCOMPARE(dlg->documents()->FindCurrentDocument()->title, QStringLiteral("page.html"));
+        QVERIFY(!dlg->documents()->entries().front().editor->isReadOnly());
     }
 
     void closeBoxFollowsResidesTray_data()
