@@ -38,6 +38,11 @@ QString dataFolder()
     const QString local = programFolder();
     if (QFileInfo::exists(local + kDataMarker))
         return local;
+    // An installed tree moved as a whole (a staged install, another prefix)
+    // keeps its data beside bin/.
+    const QString besideBin = QDir::cleanPath(local + QStringLiteral("../share/tellwick"));
+    if (QFileInfo(besideBin).isDir())
+        return withSlash(besideBin);
     return withSlash(QStringLiteral(TW_INSTALL_DATADIR));
 }
 
