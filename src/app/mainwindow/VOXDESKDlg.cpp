@@ -330,7 +330,11 @@ void CVOXDESKDlg::OnKickIdle()
     if (!s.m_bSpeaking && s.m_bToFile) {
         // Speak to file writes its own progress text.
     } else if (!s.m_bSpeaking) {
-        m_pStatusBar->SetText(1, QStringLiteral("Ready"));
+        // Without any voice there is nothing to be ready for: say what to install.
+        const bool noVoice = m_pEngine && m_pEngine->catalogue().isEmpty();
+        m_pStatusBar->SetText(1, noVoice ? QStringLiteral("No voice installed: install the "
+                                                          "espeak-ng-data package")
+                                         : QStringLiteral("Ready"));
     } else if (s.m_bPaused) {
         m_pStatusBar->SetText(1, QStringLiteral("Pause..."));
     } else if (s.m_bReadingClip) {

@@ -21,9 +21,6 @@ namespace tw {
 
 namespace {
 
-const QString kNoVoiceText =
-    QStringLiteral("No voice installed: install the espeak-ng-data package");
-
 void showSlider(QSlider* slider, QWidget* valueLabel, const SliderState& state)
 {
     const QSignalBlocker block(slider);
@@ -59,10 +56,8 @@ void CVOXDESKDlg::InitialiseSpeech()
     for (const VoiceEntry& entry : m_pEngine->catalogue())
         combo->addItem(entry.label);
     connect(combo, &QComboBox::activated, this, [this] { OnVoiceChanged(); });
-    if (m_pEngine->catalogue().isEmpty()) {
-        m_pStatusBar->SetText(1, kNoVoiceText);
-        return;
-    }
+    if (m_pEngine->catalogue().isEmpty())
+        return; // the status bar says what to install
     combo->setCurrentIndex(m_pEngine->SavedVoiceIndex());
     OnVoiceChanged();
 }
