@@ -1,26 +1,10 @@
 #include "export/settings/OutputLists.h"
 
-#include <array>
+#include "platform/wav/WavFormats.h"
 
 namespace tw::output {
 
 namespace {
-
-struct RateName
-{
-    int hertz;
-    const char* label;
-};
-
-constexpr std::array<RateName, 9> kWavRates{{{8000, "8kHz"},
-                                             {11025, "11kHz"},
-                                             {12000, "12kHz"},
-                                             {16000, "16kHz"},
-                                             {22050, "22kHz"},
-                                             {24000, "24kHz"},
-                                             {32000, "32kHz"},
-                                             {44100, "44kHz"},
-                                             {48000, "48kHz"}}};
 
 QStringList fromLatin1(std::initializer_list<const char*> items)
 {
@@ -37,15 +21,12 @@ QStringList formatNames()
     return fromLatin1({"WAV", "MP3"});
 }
 
+// The 36 qualities are the WAV stream formats, in their order.
 QStringList wavQualityNames()
 {
     QStringList names;
-    for (const RateName& rate : kWavRates) {
-        const QString prefix = QString::fromLatin1(rate.label);
-        names << prefix + QStringLiteral(" 8 Bit Mono") << prefix + QStringLiteral(" 8 Bit Stereo")
-              << prefix + QStringLiteral(" 16 Bit Mono")
-              << prefix + QStringLiteral(" 16 Bit Stereo");
-    }
+    for (int index = 0; index < kWavQualityCount; ++index)
+        names << WavFormatName(index);
     return names;
 }
 
@@ -79,8 +60,8 @@ WavFormat wavQualityFormat(int index)
 {
     if (!isWavQualityIndex(index))
         return kVoiceOwnWavFormat;
-    return WavFormat{kWavRates[static_cast<size_t>(index / 4)].hertz, (index & 2) ? 16 : 8,
-                     (index & 1) ? 2 : 1};
+    const PcmFormat format = WavFormatAt(index);
+    return WavFormat{format.sampleRate, format.bitsPerSample, format.channels};
 }
 
 int wavQualityIndexOf(const WavFormat& format)
