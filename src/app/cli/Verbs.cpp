@@ -6,6 +6,7 @@ namespace tw::cli {
 int RunImportVerb(const QStringList& args);
 int RunVoicesVerb(const QStringList& args);
 int RunSpeakVerb(const QStringList& args);
+int RunRenderVerb(const QStringList& args);
 
 namespace {
 const Verb kVerbs[] = {
@@ -13,6 +14,10 @@ const Verb kVerbs[] = {
     {"voices", "voices                   list the voices, one label per line", RunVoicesVerb},
     {"speak", "speak [--voice LABEL] [--rate N] [--volume N] [--events] [FILE|-]  read aloud",
      RunSpeakVerb},
+    {"render",
+     "render [--voice LABEL] [--rate N] [--quality INDEX] [--speed INDEX] [--freq HZ] "
+     "[--bitrate KBPS] [--channel 0|1] [--vbr Q] FILE -o OUT.wav|OUT.mp3  render to a file",
+     RunRenderVerb},
     {nullptr, nullptr, nullptr},
 };
 } // namespace

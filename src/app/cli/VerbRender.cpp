@@ -1,0 +1,240 @@
+#include "app/cli/CliOutput.h"
+#include "app/cli/SpeechOptions.h"
+#include "app/cli/Verbs.h"
+#include "export/settings/OutputLists.h"
+#include "export/settings/OutputRules.h"
+#include "export/tofile/SpeakToFile.h"
+#include "export/tofile/ToFileTexts.h"
+#include "platform/settings/Profile.h"
+#include "platform/settings/SettingKeys.h"
+#include "reading/core/ReadingState.h"
+#include "reading/core/TextPreparation.h"
+#include "speech/engine/CSpeechEngine.h"
+
+#include <functional>
+#include <optional>
+
+namespace tw::cli {
+
+namespace {
+
+const QString kRenderUsage = QStringLiteral(
+    "Usage: tellwick render [--voice LABEL] [--rate N] [--volume N] [--quality INDEX]\n"
+    "                       [--speed INDEX] [--freq HZ] [--bitrate KBPS] [--channel 0|1]\n"
+    "                       [--vbr Q] FILE|- -o OUT.wav|OUT.mp3\n"
+    "Renders a UTF-8 text file to WAV or MP3 (the format follows OUT's extension), as\n"
+    "voxdesk's To File command does. Options override the stored output settings for\n"
+    "this run only.\n"
+    "  --quality INDEX  WAV quality of eSpeak NG voices, 0..35 (18: 22kHz 16 Bit Mono)\n"
+    "  --speed INDEX    write speed of Flite voices, 0..8 (1X..256X; 8: as fast as possible)\n"
+    "  --freq HZ        MP3 sample rate: 48000 44100 32000 22050 16000 11025 8000\n"
+    "  --bitrate KBPS   MP3 bit rate: 320 256 224 192 160 128 112 96 80 64 56 48 40 32 16\n"
+    "  --channel 0|1    MP3 mono (0) or stereo (1)\n"
+    "  --vbr Q          variable MP3 bit rate of quality Q, 0 (best) .. 9; --bitrate is\n"
+    "                   then the lowest bit rate\n");
+
+// One numeric option: absent, or a whole number the check accepts.
+bool readChoice(const SpeechOptions& options, const QString& name,
+                const std::function<bool(int)>& accepts, std::optional<int>* value,
+                QString* error)
+{
+    if (!options.values.contains(name))
+        return true;
+    const QString text = options.values.value(name);
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || !accepts(number)) {
+        *error = QStringLiteral("%1 does not accept '%2'").arg(name, text);
+        return false;
+    }
+    *value = number;
+    return true;
+}
+
+bool listed(const QStringList& names, int value)
+{
+    return names.contains(QString::number(value));
+}
+
+// The stored settings with the command line's choices over them.
+bool applyOverrides(const SpeechOptions& options, tofile::ToFileRequest* request, QString* error)
+{
+    std::optional<int> quality, speed, freq, bitrate, channel, vbr;
+    const bool ok =
+        readChoice(options, QStringLiteral("--quality"), output::isWavQualityIndex, &quality,
+                   error) &&
+        readChoice(options, QStringLiteral("--speed"),
+                   [](int v) { return v >= 0 && v < output::writeSpeedNames().size(); }, &speed,
+                   error) &&
+        readChoice(options, QStringLiteral("--freq"),
+                   [](int v) { return listed(output::frequencyNames(), v); }, &freq, error) &&
+        readChoice(options, QStringLiteral("--bitrate"),
+                   [](int v) { return listed(output::bitrateNames(), v); }, &bitrate, error) &&
+        readChoice(options, QStringLiteral("--channel"), [](int v) { return v == 0 || v == 1; },
+                   &channel, error) &&
+        readChoice(options, QStringLiteral("--vbr"), [](int v) { return v >= 0 && v <= 9; },
+                   &vbr, error);
+    if (!ok)
+        return false;
+    if (quality)
+        request->wavQuality = *quality;
+    if (speed)
+        request->realTimeValue = output::realTimeValueForSpeed(*speed);
+    if (freq)
+        request->mp3.frequency = *freq;
+    if (bitrate)
+        request->mp3.bitrate = *bitrate;
+    if (channel)
+        request->mp3.stereo = *channel == 1;
+    if (vbr) {
+        request->mp3.vbr = true;
+        request->mp3.vbrQuality = *vbr;
+    }
+    return true;
+}
+
+std::optional<output::OutputFormat> formatOf(const QString& outputPath)
+{
+    if (outputPath.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
+        return output::OutputFormat::Wav;
+    if (outputPath.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
+        return output::OutputFormat::Mp3;
+    return std::nullopt;
+}
+
+// The command line's side of a conversion: no window, progress on standard
+// error when a person watches it.
+class RenderHost final : public tofile::ToFileHost
+{
+public:
+    explicit RenderHost(CSpeechEngine& engine) : m_engine(engine), m_showProgress(stderrIsTerminal())
+    {
+    }
+    ~RenderHost() override { endProgressLine(); }
+
+    ReadingState& readingState() override { return m_state; }
+    CSpeechEngine& engine() override { return m_engine; }
+
+    // The engine was opened for a file before the prosody was applied.
+    bool selectEngineForFile() override { return m_engine.sapi4().hasEngine(); }
+
+    // The text as voxdesk prepares a reading: ignored sequences blanked.
+    tofile::SpeakOutcome speakIntoFile(const QString& text) override
+    {
+        const Profile profile;
+        QString prepared = text;
+        if (profile.GetProfileInt(keys::section::General, keys::general::IgnoreCharacters, 0) != 0)
+            prepared = BlankIgnoredSequence(
+                prepared, profile.GetProfileString(keys::section::General,
+                                                   keys::general::IgnoreCharText, QString()));
+        if (m_engine.Speak(prepared))
+            return tofile::SpeakOutcome::Accepted;
+        m_refusal = m_engine.sapi5().lastErrorText();
+        return tofile::SpeakOutcome::Refused;
+    }
+    void stopReading() override {}
+
+    void showStatus(const QString& text) override
+    {
+        m_status = text;
+        m_percent = -1;
+        if (m_showProgress)
+            printErr(QStringLiteral("\r\x1b[K") + text);
+    }
+    void setProgress(int percent) override
+    {
+        if (!m_showProgress || percent == m_percent || m_status.isEmpty())
+            return;
+        m_percent = percent;
+        printErr(QStringLiteral("\r\x1b[K%1 %2%").arg(m_status).arg(percent));
+    }
+    void setCommandsEnabled(bool, bool) override {}
+
+    void endProgressLine()
+    {
+        if (m_showProgress && !m_status.isEmpty())
+            printErr(QStringLiteral("\n"));
+        m_status.clear();
+    }
+    QString refusal() const { return m_refusal; }
+
+private:
+    ReadingState m_state;
+    CSpeechEngine& m_engine;
+    bool m_showProgress;
+    QString m_status;
+    int m_percent = -1;
+    QString m_refusal;
+};
+
+QString failureText(const tofile::ToFileResult& result, const QString& refusal)
+{
+    QString text = result.message;
+    if (result.status == tofile::ToFileStatus::VoiceRefused && text.isEmpty())
+        text = QStringLiteral("The voice refused the text: %1")
+                   .arg(refusal.isEmpty() ? QStringLiteral("no reason given") : refusal);
+    if (!result.detail.isEmpty())
+        text += QLatin1Char(' ') + result.detail;
+    if (result.status == tofile::ToFileStatus::CannotOpenFile)
+        text += QStringLiteral(" (%1)").arg(result.outputPath);
+    return text + QLatin1Char('\n');
+}
+
+} // namespace
+
+int RunRenderVerb(const QStringList& args)
+{
+    SpeechOptions options;
+    QString error;
+    const QStringList valueNames{QStringLiteral("--quality"), QStringLiteral("--speed"),
+                                 QStringLiteral("--freq"),    QStringLiteral("--bitrate"),
+                                 QStringLiteral("--channel"), QStringLiteral("--vbr"),
+                                 QStringLiteral("-o"),        QStringLiteral("--output")};
+    if (!ParseSpeechOptions(args, {}, &options, &error, valueNames)) {
+        printErr(error.isEmpty() ? kRenderUsage : error + QLatin1Char('\n') + kRenderUsage);
+        return error.isEmpty() ? ExitOk : ExitUsage;
+    }
+    const QString outputPath =
+        options.values.value(QStringLiteral("-o"), options.values.value(QStringLiteral("--output")));
+    const std::optional<output::OutputFormat> format = formatOf(outputPath);
+    if (options.inputs.size() != 1 || outputPath.isEmpty() || !format) {
+        printErr((outputPath.isEmpty() || format ? QString()
+                                                 : QStringLiteral("the output must end in .wav "
+                                                                  "or .mp3\n")) +
+                 kRenderUsage);
+        return ExitUsage;
+    }
+    QString text;
+    if (!ReadInputText(options.inputs.first(), &text, &error)) {
+        printErr(error + QLatin1Char('\n'));
+        return ExitFailure;
+    }
+    tofile::ToFileRequest request = tofile::requestFromSettings(Profile(), text, outputPath);
+    request.format = *format;
+    if (!applyOverrides(options, &request, &error)) {
+        printErr(error + QLatin1Char('\n') + kRenderUsage);
+        return ExitUsage;
+    }
+    if (text.isEmpty()) {
+        printErr(QStringLiteral("%1 %2 is empty.\n").arg(tofile::kNothingToConvert,
+                                                         options.inputs.first()));
+        return ExitFailure;
+    }
+
+    CSpeechEngine engine;
+    if (!PrepareEngine(engine, options, true, &error)) {
+        printErr(error + QLatin1Char('\n'));
+        return ExitFailure;
+    }
+    RenderHost host(engine);
+    const tofile::ToFileResult result = tofile::SpeakToFile(host, request);
+    host.endProgressLine();
+    engine.ReleaseSapi4Engine();
+    if (!result.succeeded()) {
+        printErr(failureText(result, host.refusal()));
+        return ExitFailure;
+    }
+    return ExitOk;
+}
+
+} // namespace tw::cli

@@ -1,0 +1,251 @@
+#include "export/tofile/SpeakToFile.h"
+
+#include "export/mp3/Mp3Encoder.h"
+#include "export/settings/OutputRules.h"
+#include "export/tofile/OutputFiles.h"
+#include "export/tofile/ToFileTexts.h"
+#include "platform/settings/Profile.h"
+#include "platform/settings/SettingKeys.h"
+#include "reading/core/ReadingState.h"
+#include "reading/core/TextPreparation.h"
+#include "speech/engine/CSpeechEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace tw::tofile {
+
+namespace {
+
+// Window events run between encoder chunks about this often: often enough
+// for Stop and the progress bar, rarely enough not to slow the encoding.
+constexpr qint64 kEventIntervalMs = 30;
+
+ToFileResult make(ToFileStatus status, QString message = {}, QString detail = {})
+{
+    return ToFileResult{status, std::move(message), std::move(detail), {}};
+}
+
+ToFileResult cantOpen(const QString& path, const QString& engineReason)
+{
+    const QString reason = unwritableReason(path);
+    return make(ToFileStatus::CannotOpenFile, kCantOpenFile,
+                reason.isEmpty() ? engineReason : reason);
+}
+
+// The encoder's link to the caller: progress to the host, the caller's
+// events in between, and Stop through m_bFileCancelled.
+class EncodeFeedback final : public mp3::EncodeProgress
+{
+public:
+    explicit EncodeFeedback(ToFileHost& host) : m_host(host) { m_sinceEvents.start(); }
+
+    bool stopRequested() override
+    {
+        if (m_sinceEvents.elapsed() >= kEventIntervalMs) {
+            QCoreApplication::processEvents();
+            m_sinceEvents.restart();
+        }
+        return m_host.readingState().m_bFileCancelled;
+    }
+
+    void progressChanged(int percent) override { m_host.setProgress(percent); }
+
+private:
+    ToFileHost& m_host;
+    QElapsedTimer m_sinceEvents;
+};
+
+ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const QString& wavPath)
+{
+    host.setCommandsEnabled(false, true);
+    host.showStatus(kConvertingToMp3);
+    EncodeFeedback feedback(host);
+    mp3::Mp3Job job;
+    job.wavPath = wavPath;
+    job.mp3Path = request.outputPath;
+    job.settings = request.mp3;
+    job.progress = &feedback;
+    const mp3::Mp3Result encoded = mp3::EncodeMp3(job);
+    if (!encoded.succeeded())
+        return make(ToFileStatus::EncodeFailed, encoded.message, encoded.detail);
+    return make(encoded.status == mp3::Mp3Status::Stopped ? ToFileStatus::Cancelled
+                                                          : ToFileStatus::Written);
+}
+
+// The WAV the engine left, checked, then encoded when MP3 was asked for.
+ToFileResult finishWav(ToFileHost& host, const ToFileRequest& request, const QString& wavPath)
+{
+    QString reason;
+    if (!isCompleteWav(wavPath, &reason))
+        return make(ToFileStatus::FileIncomplete, kFileIncomplete, reason);
+    if (request.format == output::OutputFormat::Mp3)
+        return encodeMp3(host, request, wavPath);
+    return make(ToFileStatus::Written);
+}
+
+// While a Flite engine writes the file: its end completes the file and ends
+// the wait (the window's reading controller does the same first), and each
+// word moves the progress.
+class FliteFileFollower final : public QObject
+{
+public:
+    FliteFileFollower(ToFileHost& host, const QString& text) : m_host(host), m_text(text)
+    {
+        CSpeechEngine& engine = host.engine();
+        connect(&engine, &SpeechEvents::speechFinished, this, [this] {
+            ReadingState& s = m_host.readingState();
+            if (s.m_bToFile) {
+                m_host.engine().FlushFile();
+                s.m_bToFile = false;
+            }
+        });
+        connect(&engine, &SpeechEvents::wordReached, this, [this](int offset, int) {
+            const ReadingState& s = m_host.readingState();
+            if (!s.m_bToFile)
+                return;
+            const int size = static_cast<int>(m_text.size());
+            const int start = std::clamp(offset, 0, size);
+            const int end = FindWordEnd(m_text, start);
+            m_host.setProgress(ReadingProgress(end, 0, size));
+            m_host.followWord(start, end);
+        });
+    }
+
+    void waitForEnd()
+    {
+        ReadingState& s = m_host.readingState();
+        s.m_bToFile = true;
+        while (s.m_bToFile)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+private:
+    ToFileHost& m_host;
+    const QString& m_text;
+};
+
+ToFileResult speakWithFlite(ToFileHost& host, const ToFileRequest& request,
+                            const QString& wavPath)
+{
+    ReadingState& s = host.readingState();
+    CSpeechEngine& engine = host.engine();
+    const auto giveUp = [&](ToFileResult result) {
+        engine.ReleaseSapi4Engine();
+        host.setCommandsEnabled(true, false);
+        return result;
+    };
+    // The host has said why no engine could be opened; the file is not at fault.
+    if (!host.selectEngineForFile())
+        return giveUp(make(ToFileStatus::VoiceRefused));
+    if (!engine.sapi4().OpenFile(wavPath))
+        return giveUp(cantOpen(wavPath, {}));
+    engine.sapi4().SetRealTime(static_cast<quint16>(request.realTimeValue));
+    s.m_bHighlight =
+        Profile().GetProfileInt(keys::section::Editor, keys::editor::Highlite, 1) != 0;
+    s.m_nSpeakEnd = static_cast<int>(request.text.size());
+
+    FliteFileFollower follower(host, request.text);
+    // A refused text would never end: the wait below would last until Stop.
+    if (!engine.sapi4().SpeakTagged(request.text)) {
+        engine.ReleaseSapi4Engine();
+        QFile::remove(wavPath); // the empty file opened above
+        return giveUp(make(ToFileStatus::VoiceRefused, kVoiceRefused));
+    }
+    host.showStatus(kConvertingToWav);
+    follower.waitForEnd();
+
+    // Set again for the MP3 step, so that Stop can cancel the encoding.
+    s.m_bToFile = true;
+    const ToFileResult result = s.m_bFileCancelled ? make(ToFileStatus::Cancelled)
+                                                   : finishWav(host, request, wavPath);
+    host.setCommandsEnabled(true, true);
+    s.m_bToFile = false;
+    host.setProgress(100);
+    s.m_bFileCancelled = false;
+    engine.ReleaseSapi4Engine();
+    return result;
+}
+
+ToFileResult speakWithEspeak(ToFileHost& host, const ToFileRequest& request,
+                             const QString& wavPath)
+{
+    ReadingState& s = host.readingState();
+    CSapi5Voice& voice = host.engine().sapi5();
+    s.m_bToFile = true;
+    host.showStatus(kConvertingToWav);
+    ToFileResult result;
+    if (!voice.BeginFileOutput(wavPath, request.wavQuality)) {
+        result = cantOpen(wavPath, voice.lastErrorText());
+    } else {
+        const SpeakOutcome spoken = host.speakIntoFile(request.text);
+        s.m_bSpeaking = false;
+        QCoreApplication::processEvents();
+        voice.WaitDone();
+        const bool completed = voice.EndFileOutput();
+        // The voice's events for the file are all queued now: let them run
+        // before the next step, not in the middle of it.
+        QCoreApplication::processEvents();
+        if (spoken != SpeakOutcome::Accepted) {
+            QFile::remove(wavPath); // holds no speech
+            result = spoken == SpeakOutcome::NothingToSpeak
+                         ? make(ToFileStatus::NothingToSpeak, kNothingToConvert)
+                         : make(ToFileStatus::VoiceRefused);
+        } else if (!completed) {
+            result = make(ToFileStatus::FileIncomplete, kFileIncomplete, voice.lastErrorText());
+        } else {
+            result = finishWav(host, request, wavPath);
+        }
+    }
+    host.setCommandsEnabled(true, true);
+    s.m_bToFile = false;
+    host.setProgress(100);
+    host.stopReading();
+    if (s.m_bFileCancelled && result.succeeded())
+        result = make(ToFileStatus::Cancelled);
+    s.m_bFileCancelled = false;
+    return result;
+}
+
+} // namespace
+
+ToFileRequest requestFromSettings(const Profile& profile, const QString& text,
+                                  const QString& outputPath)
+{
+    const output::OutputSettings stored = output::readOutputSettings(profile);
+    ToFileRequest request;
+    request.text = text;
+    request.outputPath = outputPath;
+    request.format = stored.format;
+    request.wavQuality = stored.wavQuality;
+    request.realTimeValue = stored.realTimeValue;
+    request.mp3 = output::readMp3Settings(profile);
+    return request;
+}
+
+ToFileResult SpeakToFile(ToFileHost& host, const ToFileRequest& request)
+{
+    ToFileResult result;
+    if (request.text.isEmpty()) {
+        result = make(ToFileStatus::NothingToSpeak, kNothingToConvert);
+    } else {
+        QString wavPath = request.outputPath;
+        QString error;
+        if (request.format == output::OutputFormat::Mp3)
+            wavPath = intermediateWavPath(request.outputPath, &error);
+        if (wavPath.isEmpty()) {
+            result = cantOpen(output::wavPathFor(request.outputPath), error);
+        } else {
+            host.readingState().m_nSpeakStart = 0;
+            host.setCommandsEnabled(false, false);
+            result = host.engine().engineKind() == kEngineKind4
+                         ? speakWithFlite(host, request, wavPath)
+                         : speakWithEspeak(host, request, wavPath);
+        }
+    }
+    result.outputPath = request.outputPath;
+    return result;
+}
+
+} // namespace tw::tofile

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "export/settings/OutputLists.h"
+#include "export/settings/OutputSettings.h"
+
+#include <QString>
+
+namespace tw {
+class CSpeechEngine;
+class Profile;
+struct ReadingState;
+} // namespace tw
+
+// Rendering a text to a WAV file with either kind of voice, and optionally
+// encoding it to MP3: the conversion behind voxdesk's To File command and
+// `tellwick render`. The caller chooses the output beforehand and shows the
+// result afterwards; everything between is here.
+namespace tw::tofile {
+
+enum class ToFileStatus {
+    Written,        // the output is complete
+    Cancelled,      // Stop was used: no message
+    NothingToSpeak, // empty text (or an empty selection): nothing was written
+    VoiceRefused,   // no engine, or the engine refused the text
+    CannotOpenFile, // the WAV file could not be created
+    FileIncomplete, // the engine's WAV could not be completed (full disk...)
+    EncodeFailed,   // the MP3 encoder failed; its WAV is kept
+};
+
+struct ToFileResult
+{
+    ToFileStatus status = ToFileStatus::Written;
+    // What to show; empty for Written, Cancelled, and for a refusal the
+    // caller has reported already.
+    QString message;
+    QString detail; // the reason, where one is known
+    QString outputPath;
+
+    bool succeeded() const { return status == ToFileStatus::Written; }
+};
+
+struct ToFileRequest
+{
+    // The text of the document. A Flite voice speaks all of it, as tagged
+    // text; an eSpeak NG voice gets whatever the host's speakIntoFile hands
+    // over.
+    QString text;
+    QString outputPath; // ".wav" or ".mp3", as the user chose it
+    output::OutputFormat format = output::OutputFormat::Wav;
+    int wavQuality = output::kVoiceOwnWavQuality; // eSpeak NG: 0..35
+    int realTimeValue = 0;                        // Flite: 0x0100 = real time, 0 = flat out
+    output::Mp3Settings mp3;
+};
+
+// A request with the stored "Output" and "Mp3 Option" settings, read now.
+ToFileRequest requestFromSettings(const Profile& profile, const QString& text,
+                                  const QString& outputPath);
+
+// What a kind-5 host did with the text it was to hand over.
+enum class SpeakOutcome { Accepted, NothingToSpeak, Refused };
+
+// The caller's side of a conversion. It runs on the caller's thread; the
+// engine's events keep arriving through the caller's event loop, which the
+// conversion runs while it waits (Flite) or encodes.
+class ToFileHost
+{
+public:
+    virtual ~ToFileHost() = default;
+
+    // The flags Stop works on: m_bToFile, m_bFileCancelled, m_bHighlight...
+    virtual ReadingState& readingState() = 0;
+    virtual CSpeechEngine& engine() = 0;
+
+    // Flite: (re)opens the current voice with a file destination. False
+    // when no engine could be opened; the host has said why.
+    virtual bool selectEngineForFile() = 0;
+    // eSpeak NG: hands the text to the voice, whose output now is the file,
+    // the way the host reads (the window: the Speak command in the current
+    // speak mode). Refused means the host has told the user why.
+    virtual SpeakOutcome speakIntoFile(const QString& text) = 0;
+    // eSpeak NG, after the file: what the host does when a reading stops.
+    virtual void stopReading() = 0;
+
+    virtual void showStatus(const QString& text) = 0;
+    virtual void setProgress(int percent) = 0;
+    // Speak, To File and Close (with `pause`, Pause too) while converting.
+    virtual void setCommandsEnabled(bool enabled, bool pause) = 0;
+    // Flite: the engine has written the word at [start, end) of the text.
+    virtual void followWord(int /*start*/, int /*end*/) {}
+};
+
+// Runs one conversion with the engine's current voice. The WAV goes to the
+// output path (WAV) or to intermediateWavPath (MP3), which the encoder
+// removes once the MP3 is complete. A Flite conversion waits for the end of
+// the engine's audio while letting the caller's events run; Stop (which
+// clears m_bToFile and sets m_bFileCancelled) ends it early and the partial
+// WAV stays. m_bFileCancelled is clear again when this returns.
+ToFileResult SpeakToFile(ToFileHost& host, const ToFileRequest& request);
+
+} // namespace tw::tofile
