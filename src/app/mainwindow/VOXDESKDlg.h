@@ -177,6 +177,7 @@ private:
     qintptr OnWatchClipboard(qintptr, qintptr);
     qintptr OnReadClipboard(qintptr, qintptr);
     qintptr OnOptions(qintptr, qintptr);
+    qintptr OnSpeakToFile(qintptr, qintptr); // VOXDESKDlgExport.cpp
 
     // Command states of the message map.
     bool NotSpeaking(int commandId) const;
@@ -184,6 +185,7 @@ private:
     bool NotConverting(int commandId) const;
     bool SpeakAvailable(int commandId) const;
     bool ForwardTargetEnabled(int commandId) const;
+    bool CanConvert(int commandId) const;
 
     static const MessageMapEntry kMessageMap[];
 

@@ -54,7 +54,7 @@ const MessageMapEntry CVOXDESKDlg::kMessageMap[] = {
     {Cmd, ID_SAVE_AS, &D::OnSaveAs, nullptr},
     {Cmd, ID_CLOSE, &D::OnCloseDocument, nullptr},
     {Cmd, ID_SPEAK, &D::OnSpeak, &D::CanSpeak},
-    {Cmd, ID_TO_FILE, nullptr, &D::NotSpeaking}, // speak to file
+    {Cmd, ID_TO_FILE, &D::OnSpeakToFile, &D::CanConvert},
     {Cmd, ID_PAUSE, &D::OnPause, nullptr},
     {Cmd, ID_STOP, &D::OnStop, nullptr},
     {Cmd, ID_OPTIONS, &D::OnOptions, &D::NotConverting},

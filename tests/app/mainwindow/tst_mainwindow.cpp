@@ -13,6 +13,7 @@
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -80,8 +81,7 @@ private Q_SLOTS:
         QTest::newRow("Speak") << int(ID_SPEAK) << true;
         QTest::newRow("Pause") << int(ID_PAUSE) << true;
         QTest::newRow("Stop") << int(ID_STOP) << true;
-        // Features still to come: in the table, not runnable.
-        QTest::newRow("To File") << int(ID_TO_FILE) << false;
+        QTest::newRow("To File") << int(ID_TO_FILE) << true;
         QTest::newRow("Options") << int(ID_OPTIONS) << true;
         QTest::newRow("Watch clipboard") << int(ID_WATCH_CLIPBOARD) << true;
         QTest::newRow("Read clipboard") << int(ID_READ_CLIPBOARD) << true;
@@ -89,7 +89,7 @@ private Q_SLOTS:
         QTest::newRow("editor Speak Entire Document") << int(ID_EDIT_SPEAK_ENTIRE) << true;
         QTest::newRow("editor Speak from Current Cursor") << int(ID_EDIT_SPEAK_CURSOR) << true;
         QTest::newRow("editor Speak Selected Text") << int(ID_EDIT_SPEAK_SELECTED) << true;
-        QTest::newRow("editor Speak to File") << int(ID_EDIT_TO_FILE) << false;
+        QTest::newRow("editor Speak to File") << int(ID_EDIT_TO_FILE) << true;
         QTest::newRow("editor Stop") << int(ID_EDIT_STOP) << true;
         QTest::newRow("editor Pause") << int(ID_EDIT_PAUSE) << true;
     }
@@ -109,8 +109,6 @@ private Q_SLOTS:
     void unavailableCommandsDoNothing_data()
     {
         QTest::addColumn<int>("id");
-        QTest::newRow("To File") << int(ID_TO_FILE);
-        QTest::newRow("editor Speak to File") << int(ID_EDIT_TO_FILE);
         QTest::newRow("unknown id") << 4242;
     }
     void unavailableCommandsDoNothing()
@@ -147,7 +145,10 @@ private Q_SLOTS:
         dlg->OnKickIdle();
         QVERIFY(close->isEnabled());
         // Enabling never overrides a command that is not available.
+        dlg->m_state.m_bToFile = true;
+        dlg->OnKickIdle();
         QVERIFY(!dlg->toolBar()->button(ID_TO_FILE)->isEnabled());
+        dlg->m_state.m_bToFile = false;
     }
 
     void progressIsClamped()
@@ -186,8 +187,11 @@ private Q_SLOTS:
         dlg->show();
         QSignalSpy finished(dlg.get(), &QDialog::finished);
         // A disabled command from the editor's menu does nothing...
+        dlg->m_state.m_bSpeaking = true;
         Q_EMIT dlg->documents()->commandRequested(ID_EDIT_TO_FILE);
         QVERIFY(!dlg->m_state.m_bToFile);
+        QVERIFY(!QApplication::activeModalWidget());
+        dlg->m_state.m_bSpeaking = false;
         QCOMPARE(finished.count(), 0);
         // ...and anything the table runs is reached the same way.
         Q_EMIT dlg->documents()->commandRequested(ID_QUIT);
