@@ -1,3 +1,4 @@
+#include "clock/widgets/CPageAlarm.h"
 #include "options/core/AutostartEntry.h"
 #include "options/core/EditorFontChoice.h"
 #include "options/widgets/CDlgSettings.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -299,6 +301,53 @@ private Q_SLOTS:
         }
         CDlgSettings again(s);
         QCOMPARE(again.tabs()->currentIndex(), 2);
+    }
+
+    // Enter in a field closes the dialog (everything is written already)
+    // instead of pressing a button of some page, such as the Alarm page's
+    // "...", which would open a file dialog in the middle of typing.
+    void enterInAFieldCloses_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("ClipBoard length") << 0 << "ignoreLength";
+        QTest::newRow("Alarm interval") << 1 << "interval";
+        QTest::newRow("Alarm after text") << 1 << "afterText";
+        QTest::newRow("Alarm text 1") << 1 << "alarmText1";
+        QTest::newRow("General ignore text") << 2 << "ignoreCharText";
+    }
+    void enterInAFieldCloses()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, field);
+        Profile().WriteProfileInt(keys::section::General, keys::general::IgnoreCharacters, 1);
+        tw::SettingsDialogServices s;
+        s.general = services();
+        int fontDialogs = 0;
+        s.general.chooseFont = [&](QWidget*, const tw::EditorFontChoice&) {
+            ++fontDialogs;
+            return std::optional<tw::EditorFontChoice>();
+        };
+        CDlgSettings dialog(s);
+        int fileDialogs = 0;
+        static_cast<tw::CPageAlarm*>(dialog.page(CDlgSettings::kPageAlarm))
+            ->setFileChooser([&](QWidget*, const QString&) {
+                ++fileDialogs;
+                return QString();
+            });
+        dialog.tabs()->setCurrentIndex(page);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QWidget* target = dialog.page(page)->findChild<QWidget*>(field);
+        QVERIFY(target);
+        if (auto* spin = qobject_cast<QSpinBox*>(target))
+            target = spin->findChild<QLineEdit*>();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(fileDialogs, 0);
+        QCOMPARE(fontDialogs, 0);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 };
 

@@ -36,6 +36,11 @@ CDlgSettings::CDlgSettings(SettingsDialogServices services, QWidget* parent) : Q
 
     m_close = new QPushButton(QStringLiteral("Close"), this);
     m_close->setObjectName(QStringLiteral("close"));
+    // Enter in any field closes, as everything is written already. Left to
+    // itself the dialog would pick the first button of any page, hidden
+    // ones included, and Enter in the Alarm page's texts would open the
+    // sound file dialog.
+    m_close->setDefault(true);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
