@@ -5,10 +5,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QtEndian>
 
 #include <climits>
+#include <unistd.h>
 
 namespace tw::tofile {
 
@@ -50,6 +52,19 @@ bool isCompleteWav(const QString& path, QString* reason)
         return false;
     }
     return true;
+}
+
+bool diskFullAt(const QString& path)
+{
+    // Less than this is what a write stopped by a full disk leaves: less
+    // than the writer's last buffer.
+    constexpr qint64 kFullMargin = 16 * 1024;
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    if (!storage.isValid())
+        return false;
+    // The superuser may also fill the blocks reserved for it.
+    const qint64 room = ::geteuid() == 0 ? storage.bytesFree() : storage.bytesAvailable();
+    return room >= 0 && room < kFullMargin;
 }
 
 QString unwritableReason(const QString& path)

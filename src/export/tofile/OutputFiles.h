@@ -18,6 +18,12 @@ QString intermediateWavPath(const QString& outputPath, QString* error);
 // Otherwise false, with the reason.
 bool isCompleteWav(const QString& path, QString* reason);
 
+// True when the file system holding `path` has no room left for this user:
+// what a write that failed for lack of space leaves behind. A Flite file
+// destination completes a file cut short by a full disk without saying so,
+// and its header then agrees with the shortened file.
+bool diskFullAt(const QString& path);
+
 // A plain reason why a file cannot be created at `path` (a missing folder,
 // a folder that is a file, a name too long), judged without touching the
 // disk; empty when nothing is visibly wrong.

@@ -158,8 +158,12 @@ ToFileResult speakWithFlite(ToFileHost& host, const ToFileRequest& request,
 
     // Set again for the MP3 step, so that Stop can cancel the encoding.
     s.m_bToFile = true;
-    const ToFileResult result = s.m_bFileCancelled ? make(ToFileStatus::Cancelled)
-                                                   : finishWav(host, request, wavPath);
+    ToFileResult result = make(ToFileStatus::Cancelled);
+    if (!s.m_bFileCancelled && diskFullAt(wavPath))
+        result = make(ToFileStatus::FileIncomplete, kFileIncomplete,
+                      QStringLiteral("The disk is full: %1 is cut short.").arg(wavPath));
+    else if (!s.m_bFileCancelled)
+        result = finishWav(host, request, wavPath);
     host.setCommandsEnabled(true, true);
     s.m_bToFile = false;
     host.setProgress(100);
