@@ -1,0 +1,220 @@
+// Rendering a text to MP3 the way voxdesk's To File does it (`tellwick
+// render`: eSpeak NG into a WAV file, then EncodeMp3), next to the
+// command-line pipeline `espeak-ng -w` followed by `lame` with the same
+// voice and MP3 settings. Both run as child processes of this program, so
+// their wall times are measured the same way.
+//
+//   bench_render [--text-kb N] [--repeat N] [--work DIR]
+//
+// Output: one line per setting with seconds for ours and for the pipeline,
+// their ratio (ours / pipeline; target: at most 1.00), our peak memory, and
+// what ffprobe says of both files.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Setting
+{
+    const char* name;
+    int frequency;
+    int bitrate;
+    bool stereo;
+};
+
+constexpr Setting kSettings[] = {
+    {"16 kHz mono 32 kbit/s", 16000, 32, false},
+    {"44.1 kHz stereo 128 kbit/s", 44100, 128, true},
+};
+
+struct Run
+{
+    bool ok = false;
+    double seconds = 0;
+    long peakKb = 0;
+};
+
+// Runs argv with `env` as a child; wall time and the child's peak memory.
+Run runChild(const std::vector<std::string>& args, const std::vector<std::string>& env)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    Run run;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.peakKb = usage.ru_maxrss;
+    return run;
+}
+
+QByteArray speechText(int kilobytes)
+{
+    static const char* const sentences[] = {
+        "The ferry left the harbour a little after seven, and the gulls followed it out past "
+        "the breakwater. ",
+        "Nobody on board seemed to notice that the clock above the cabin door had stopped at "
+        "twenty past four. ",
+        "In the afternoon the wind turned, the sea grew grey and heavy, and the passengers "
+        "went below to drink their tea. ",
+        "She counted the lights along the coast: one, two, three, then a long dark stretch "
+        "before the town. ",
+        "Mr. Harlow, who had travelled this route for thirty-one years, said the crossing "
+        "would take four hours at most. ",
+        "On the second day the letters arrived, tied with string, smelling faintly of smoke "
+        "and old paper. ",
+        "Would anyone really read a report of 250 pages about the drainage of the lower "
+        "fields? ",
+        "The answer, as it turned out, was yes; the council read every word and asked for "
+        "more.\n",
+    };
+    QByteArray text;
+    int i = 0;
+    while (text.size() < kilobytes * 1024)
+        text += sentences[(i++ * 5) % 8];
+    return text.left(kilobytes * 1024);
+}
+
+QString probeLine(const QString& mp3)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=sample_rate,channels,bit_rate:format=duration"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), mp3});
+    probe.waitForFinished(60000);
+    return QString::fromLocal8Bit(probe.readAllStandardOutput()).simplified();
+}
+
+std::string local(const QString& s)
+{
+    return s.toLocal8Bit().toStdString();
+}
+
+// The children see a private home: no stored settings of the user's are
+// read, and SDL never looks for a sound device.
+std::vector<std::string> childEnvironment(const QString& home)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back("HOME=" + local(home));
+    env.push_back("XDG_CONFIG_HOME=" + local(home + QStringLiteral("/.config")));
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    return env;
+}
+
+// espeak-ng writes a 22 050 Hz mono WAV, as our voice does; lame cannot
+// make two channels of one, so for stereo sox duplicates the channel on the
+// way (a pipe, no second file).
+std::string pipelineScript(const Setting& s)
+{
+    const std::string lame = "lame -S --noreplaygain -o -q 2 -m " +
+                             std::string(s.stereo ? "s" : "m") + " -b " +
+                             std::to_string(s.bitrate) + " --resample " +
+                             (s.frequency == 44100 ? "44.1" : "16");
+    const std::string speak = "espeak-ng -v en-us -w \"$1/peer.wav\" -f \"$1/text.txt\"";
+    if (s.stereo)
+        return speak + " && sox \"$1/peer.wav\" -t wav -c 2 - | " + lame + " - \"$1/peer.mp3\"";
+    return speak + " && " + lame + " \"$1/peer.wav\" \"$1/peer.mp3\"";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int textKb = 100;
+    int repeat = 1;
+    QString workDir;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--text-kb") == 0)
+            textKb = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--repeat") == 0)
+            repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--work") == 0)
+            workDir = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    QTemporaryDir temporary((workDir.isEmpty() ? QDir::tempPath() : workDir) +
+                            QStringLiteral("/bench-render-XXXXXX"));
+    if (!temporary.isValid())
+        return 1;
+    const QString dir = temporary.path();
+    QDir().mkpath(dir + QStringLiteral("/home/.config"));
+    QFile text(dir + QStringLiteral("/text.txt"));
+    if (!text.open(QIODevice::WriteOnly) || text.write(speechText(textKb)) < 0)
+        return 1;
+    text.close();
+    const std::vector<std::string> env = childEnvironment(dir + QStringLiteral("/home"));
+    const std::string tellwick = TW_BUILD_BIN_DIR "/tellwick";
+
+    std::printf("%d KB of English text, voice English (America), 22 050 Hz 16-bit mono WAV, "
+                "best of %d\n",
+                textKb, repeat);
+    std::printf("%-28s %10s %12s %8s %10s\n", "setting", "ours s", "pipeline s", "ratio",
+                "ours KB");
+    bool allOk = true;
+    for (const Setting& s : kSettings) {
+        Run best{true, 1e30, 0};
+        Run bestPeer{true, 1e30, 0};
+        const QString ours = dir + QStringLiteral("/ours.mp3");
+        for (int r = 0; r < repeat; ++r) {
+            const Run run = runChild(
+                {tellwick, "render", "--voice", "English (America) (SAPI5)", "--quality", "18",
+                 "--freq", std::to_string(s.frequency), "--bitrate", std::to_string(s.bitrate),
+                 "--channel", s.stereo ? "1" : "0", local(dir + QStringLiteral("/text.txt")),
+                 "-o", local(ours)},
+                env);
+            const Run peer = runChild({"sh", "-c", pipelineScript(s), "sh", local(dir)}, env);
+            allOk &= run.ok && peer.ok;
+            if (run.seconds < best.seconds)
+                best = run;
+            if (peer.seconds < bestPeer.seconds)
+                bestPeer = peer;
+        }
+        std::printf("%-28s %10.2f %12.2f %8.2f %10ld\n", s.name, best.seconds, bestPeer.seconds,
+                    best.seconds / bestPeer.seconds, best.peakKb);
+        std::printf("  ffprobe (rate,channels,bit rate,duration) ours: %s   pipeline: %s\n",
+                    qPrintable(probeLine(ours)),
+                    qPrintable(probeLine(dir + QStringLiteral("/peer.mp3"))));
+    }
+    std::printf("ratio is ours / pipeline: 1.00 or below meets the target\n");
+    return allOk ? 0 : 1;
+}
