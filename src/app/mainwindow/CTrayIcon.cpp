@@ -85,11 +85,20 @@ void CTrayIcon::Remove()
     m_added = false;
 }
 
+// Only hidden, not minimised first: under X11 the request to minimise
+// reaches the window manager after the window has gone, and the manager
+// then iconifies it again the next time it is shown, so every other click
+// on the icon left the window invisible. A hidden window is withdrawn from
+// the desktop either way.
+void CTrayIcon::HideWindow(QWidget* window)
+{
+    window->hide();
+}
+
 void CTrayIcon::OnLeftButtonDown()
 {
     if (m_window->isVisible()) {
-        m_window->showMinimized();
-        m_window->hide();
+        HideWindow(m_window);
         return;
     }
     if (m_callbacks.startHidden && m_callbacks.startHidden()) {

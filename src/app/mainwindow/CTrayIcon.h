@@ -49,6 +49,9 @@ public:
 
     // Slot 1: show the window, or hide it when it is visible.
     void OnLeftButtonDown();
+    // Takes the window off the screen until the icon brings it back (also
+    // the close box's way while it resides in the tray).
+    static void HideWindow(QWidget* window);
     // Slot 3: the tray menu at `screenPos`.
     void OnRightButtonDown(const QPoint& screenPos);
 

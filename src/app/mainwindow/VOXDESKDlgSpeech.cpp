@@ -224,8 +224,7 @@ bool CVOXDESKDlg::CloseBoxHidesWindow()
 {
     if (m_profile.GetProfileInt(keys::section::General, keys::general::ResidesTray, 1) == 0)
         return false;
-    showMinimized();
-    hide();
+    CTrayIcon::HideWindow(this);
     return true;
 }
 
