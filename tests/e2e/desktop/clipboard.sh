@@ -8,8 +8,7 @@ set -uo pipefail
 
 # Long countdowns unless a scenario asks otherwise; no talking clock.
 write_conf '[Alarm]' 'EnableAlarm=0' \
-    '[Clipboard]' 'Watch=1' 'IgnoreText=10' 'IgnoreChanged=1' 'IfPrompt=1' 'PromptSecond=30' 'Action=0' \
-    '[General]' 'Login=0'
+    '[Clipboard]' 'Watch=1' 'IgnoreText=10' 'IgnoreChanged=1' 'IfPrompt=1' 'PromptSecond=30' 'Action=0'
 start_main || { fail "no main window"; finish; }
 pass "main window $main"
 

@@ -32,11 +32,15 @@ now_ms() { date +%s%3N; }
 # The settings file, written before a start (a section per line group).
 write_conf() { mkdir -p "$(dirname "$conf")" && printf '%s\n' "$@" >"$conf"; }
 
+# The section of a key as the settings file names it: QSettings keeps keys
+# without a group under [General], so the group General is "[%General]".
+ini_section() { [[ "$1" == General ]] && echo '%General' || echo "$1"; }
+
 # Changes one value in the settings file of the running program, the way
 # another program would; voxdesk reads every setting when it needs it.
 set_key() { # section key value
     local tmp="$conf.edit"
-    awk -v s="[$1]" -v k="$2" -v v="$3" '
+    awk -v s="[$(ini_section "$1")]" -v k="$2" -v v="$3" '
         function put() { if (!done) { print k "=" v; done = 1 } }
         /^\[/ { if (in_s) put(); in_s = ($0 == s); seen = seen || in_s }
         in_s && index($0, k "=") == 1 { put(); next }
@@ -47,7 +51,7 @@ set_key() { # section key value
 }
 
 get_key() { # section key
-    awk -v s="[$1]" -v k="$2" '
+    awk -v s="[$(ini_section "$1")]" -v k="$2" '
         /^\[/ { in_s = ($0 == s); next }
         in_s && index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }
     ' "$conf"
@@ -74,11 +78,13 @@ wait_exit() {
 visible() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null; }
 # "x y width height" of a window's inside, in screen coordinates.
 geometry() {
+    # Without an id xwininfo would wait for a click on some window.
+    [[ -n "$1" ]] || { echo 0 0 0 0; return 1; }
     xwininfo -id "$1" 2>/dev/null | awk '
         /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
 }
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+mapped() { [[ -n "$1" ]] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 # Visible voxdesk windows titled $1 at least $2 pixels wide.
 visible_wider() {
     local id g
