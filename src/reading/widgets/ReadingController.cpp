@@ -271,6 +271,7 @@ void ReadingController::StopSpeaking()
             endReading();
     }
     s.m_bSpeaking = false;
+    m_spokenSource.clear();
 }
 
 bool ReadingController::ReadNextDocument(bool readNextEnabled)
