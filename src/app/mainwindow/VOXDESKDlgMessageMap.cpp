@@ -199,11 +199,12 @@ qintptr CVOXDESKDlg::OnExit(qintptr, qintptr)
     return 0;
 }
 
-// Shows the window without ending a hidden start; only the tray icon's
-// click does that.
+// "Show Main Window" always shows it: after a hidden start it ends the
+// hidden start, as the tray icon's click does; a menu item named so that
+// showed nothing would leave the user without a way in from the menu.
 qintptr CVOXDESKDlg::OnShowMainWindow(qintptr, qintptr)
 {
-    showNormal();
+    RevealWindow();
     return 0;
 }
 

@@ -590,10 +590,8 @@ private Q_SLOTS:
         dlg->showNormal();
         QCOMPARE(dlg->isVisible(), !hidden);
         QCOMPARE(dlg->m_bFirstShowPending, hidden);
-        // "Show Main Window" does not end a hidden start either.
+        // "Show Main Window" from the tray ends a hidden start and shows it.
         dlg->OnCommand(ID_SHOW_MAIN_WINDOW);
-        QCOMPARE(dlg->isVisible(), !hidden);
-        dlg->RevealWindow();
         QVERIFY(dlg->isVisible());
         QVERIFY(!dlg->m_bStartHidden);
         QVERIFY(!dlg->m_bFirstShowPending);
