@@ -12,6 +12,8 @@
 
 #include "export/mp3/Mp3Encoder.h"
 
+#include "BenchSupport.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -47,40 +49,11 @@ constexpr Setting kSettings[] = {
     {"44.1 kHz stereo 128 kbit/s", 44100, 128, true},
 };
 
-struct Run
-{
-    bool ok = false;
-    double seconds = 0;
-    long peakKb = 0;
-};
+using tw::bench::ChildRun;
+using tw::bench::Local;
+using tw::bench::RunChild;
+using tw::bench::SpeechText;
 
-// Runs argv as a child and reports its wall time and peak resident memory.
-Run runChild(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    Run run;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return run;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.peakKb = usage.ru_maxrss;
-    return run;
-}
 
 // Child mode: encode one WAV with EncodeMp3.
 int encodeChild(int argc, char** argv)
@@ -101,38 +74,11 @@ int encodeChild(int argc, char** argv)
     return 0;
 }
 
-QByteArray speechText(int kilobytes)
-{
-    static const char* const sentences[] = {
-        "The ferry left the harbour a little after seven, and the gulls followed it out past "
-        "the breakwater. ",
-        "Nobody on board seemed to notice that the clock above the cabin door had stopped at "
-        "twenty past four. ",
-        "In the afternoon the wind turned, the sea grew grey and heavy, and the passengers "
-        "went below to drink their tea. ",
-        "She counted the lights along the coast: one, two, three, then a long dark stretch "
-        "before the town. ",
-        "Mr. Harlow, who had travelled this route for thirty-one years, said the crossing "
-        "would take four hours at most. ",
-        "On the second day the letters arrived, tied with string, smelling faintly of smoke "
-        "and old paper. ",
-        "Would anyone really read a report of 250 pages about the drainage of the lower "
-        "fields? ",
-        "The answer, as it turned out, was yes; the council read every word and asked for "
-        "more.\n",
-    };
-    QByteArray text;
-    int i = 0;
-    while (text.size() < kilobytes * 1024)
-        text += sentences[(i++ * 5) % 8];
-    return text.left(kilobytes * 1024);
-}
-
 bool makeSpeechWav(const QString& dir, int kilobytes, QString* wav)
 {
     const QString textPath = dir + QStringLiteral("/text.txt");
     QFile text(textPath);
-    if (!text.open(QIODevice::WriteOnly) || text.write(speechText(kilobytes)) < 0)
+    if (!text.open(QIODevice::WriteOnly) || text.write(SpeechText(kilobytes)) < 0)
         return false;
     text.close();
     *wav = dir + QStringLiteral("/speech.wav");
@@ -155,11 +101,6 @@ QString probeLine(const QString& mp3)
                  QStringLiteral("csv=p=0"), mp3});
     probe.waitForFinished(60000);
     return QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
-}
-
-std::string local(const QString& s)
-{
-    return s.toLocal8Bit().toStdString();
 }
 
 } // namespace
@@ -203,11 +144,11 @@ int main(int argc, char** argv)
     std::printf("%-28s %10s %10s %10s %10s %10s %10s %8s %8s\n", "setting", "ours s", "lame s",
                 "ours MB/s", "lame MB/s", "ours KB", "lame KB", "time", "memory");
 
-    const std::string self = local(QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath());
+    const std::string self = Local(QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath());
     bool allOk = true;
     for (const Setting& setting : kSettings) {
-        Run best{true, 1e30, 0};
-        Run bestPeer{true, 1e30, 0};
+        ChildRun best{true, 1e30, 0};
+        ChildRun bestPeer{true, 1e30, 0};
         const QString ours = dir + QStringLiteral("/ours.mp3");
         const QString theirs = dir + QStringLiteral("/lame.mp3");
         for (int r = 0; r < repeat; ++r) {
@@ -216,18 +157,18 @@ int main(int argc, char** argv)
             QFile::remove(input);
             if (::link(QFile::encodeName(mono).constData(), QFile::encodeName(input).constData()))
                 return 1;
-            const Run run = runChild({self, "--encode", local(input), local(ours),
+            const ChildRun run = RunChild({self, "--encode", Local(input), Local(ours),
                                       std::to_string(setting.frequency),
                                       std::to_string(setting.bitrate), setting.stereo ? "1" : "0"});
             // lame cannot turn mono into two channels: it gets the same speech
             // as a stereo WAV, made beforehand. Its ReplayGain analysis is
             // not part of the encoding and is left out; -o clears the
             // original bit as EncodeMp3 does by default.
-            const Run peer =
-                runChild({"lame", "-S", "--noreplaygain", "-o", "-q", "2", "-m",
+            const ChildRun peer =
+                RunChild({"lame", "-S", "--noreplaygain", "-o", "-q", "2", "-m",
                           setting.stereo ? "s" : "m", "-b", std::to_string(setting.bitrate),
                           "--resample", setting.frequency == 44100 ? "44.1" : "16",
-                          local(setting.stereo ? stereo : mono), local(theirs)});
+                          Local(setting.stereo ? stereo : mono), Local(theirs)});
             allOk &= run.ok && peer.ok;
             if (run.seconds < best.seconds)
                 best = run;

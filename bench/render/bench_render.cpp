@@ -10,6 +10,8 @@
 // their ratio (ours / pipeline; target: at most 1.00), our peak memory, and
 // what ffprobe says of both files.
 
+#include "BenchSupport.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -45,70 +47,10 @@ constexpr Setting kSettings[] = {
     {"44.1 kHz stereo 128 kbit/s", 44100, 128, true},
 };
 
-struct Run
-{
-    bool ok = false;
-    double seconds = 0;
-    long peakKb = 0;
-};
-
-// Runs argv with `env` as a child; wall time and the child's peak memory.
-Run runChild(const std::vector<std::string>& args, const std::vector<std::string>& env)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    Run run;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.peakKb = usage.ru_maxrss;
-    return run;
-}
-
-QByteArray speechText(int kilobytes)
-{
-    static const char* const sentences[] = {
-        "The ferry left the harbour a little after seven, and the gulls followed it out past "
-        "the breakwater. ",
-        "Nobody on board seemed to notice that the clock above the cabin door had stopped at "
-        "twenty past four. ",
-        "In the afternoon the wind turned, the sea grew grey and heavy, and the passengers "
-        "went below to drink their tea. ",
-        "She counted the lights along the coast: one, two, three, then a long dark stretch "
-        "before the town. ",
-        "Mr. Harlow, who had travelled this route for thirty-one years, said the crossing "
-        "would take four hours at most. ",
-        "On the second day the letters arrived, tied with string, smelling faintly of smoke "
-        "and old paper. ",
-        "Would anyone really read a report of 250 pages about the drainage of the lower "
-        "fields? ",
-        "The answer, as it turned out, was yes; the council read every word and asked for "
-        "more.\n",
-    };
-    QByteArray text;
-    int i = 0;
-    while (text.size() < kilobytes * 1024)
-        text += sentences[(i++ * 5) % 8];
-    return text.left(kilobytes * 1024);
-}
+using tw::bench::ChildRun;
+using tw::bench::Local;
+using tw::bench::RunChild;
+using tw::bench::SpeechText;
 
 QString probeLine(const QString& mp3)
 {
@@ -121,11 +63,6 @@ QString probeLine(const QString& mp3)
     return QString::fromLocal8Bit(probe.readAllStandardOutput()).simplified();
 }
 
-std::string local(const QString& s)
-{
-    return s.toLocal8Bit().toStdString();
-}
-
 // The children see a private home: no stored settings of the user's are
 // read, and SDL never looks for a sound device.
 std::vector<std::string> childEnvironment(const QString& home)
@@ -136,8 +73,8 @@ std::vector<std::string> childEnvironment(const QString& home)
         if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0)
             env.push_back(entry);
     }
-    env.push_back("HOME=" + local(home));
-    env.push_back("XDG_CONFIG_HOME=" + local(home + QStringLiteral("/.config")));
+    env.push_back("HOME=" + Local(home));
+    env.push_back("XDG_CONFIG_HOME=" + Local(home + QStringLiteral("/.config")));
     env.push_back("SDL_AUDIODRIVER=dummy");
     return env;
 }
@@ -179,7 +116,7 @@ int main(int argc, char** argv)
     const QString dir = temporary.path();
     QDir().mkpath(dir + QStringLiteral("/home/.config"));
     QFile text(dir + QStringLiteral("/text.txt"));
-    if (!text.open(QIODevice::WriteOnly) || text.write(speechText(textKb)) < 0)
+    if (!text.open(QIODevice::WriteOnly) || text.write(SpeechText(textKb)) < 0)
         return 1;
     text.close();
     const std::vector<std::string> env = childEnvironment(dir + QStringLiteral("/home"));
@@ -192,17 +129,17 @@ int main(int argc, char** argv)
                 "ours KB");
     bool allOk = true;
     for (const Setting& s : kSettings) {
-        Run best{true, 1e30, 0};
-        Run bestPeer{true, 1e30, 0};
+        ChildRun best{true, 1e30, 0};
+        ChildRun bestPeer{true, 1e30, 0};
         const QString ours = dir + QStringLiteral("/ours.mp3");
         for (int r = 0; r < repeat; ++r) {
-            const Run run = runChild(
+            const ChildRun run = RunChild(
                 {tellwick, "render", "--voice", "English (America) (SAPI5)", "--quality", "18",
                  "--freq", std::to_string(s.frequency), "--bitrate", std::to_string(s.bitrate),
-                 "--channel", s.stereo ? "1" : "0", local(dir + QStringLiteral("/text.txt")),
-                 "-o", local(ours)},
+                 "--channel", s.stereo ? "1" : "0", Local(dir + QStringLiteral("/text.txt")),
+                 "-o", Local(ours)},
                 env);
-            const Run peer = runChild({"sh", "-c", pipelineScript(s), "sh", local(dir)}, env);
+            const ChildRun peer = RunChild({"sh", "-c", pipelineScript(s), "sh", Local(dir)}, env);
             allOk &= run.ok && peer.ok;
             if (run.seconds < best.seconds)
                 best = run;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace tw::bench {
+
+struct ChildRun
+{
+    bool ok = false;      // exited with status 0
+    double seconds = 0;   // wall time
+    long peakKb = 0;      // the child's peak resident memory
+};
+
+// Runs argv as a child with its output discarded, in `env` (empty: this
+// process's environment), and measures it.
+ChildRun RunChild(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+// About `kilobytes` KB of English prose with numbers, abbreviations and
+// punctuation, the same every time.
+QByteArray SpeechText(int kilobytes);
+
+std::string Local(const QString& text);
+
+} // namespace tw::bench
