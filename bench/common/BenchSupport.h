@@ -8,6 +8,20 @@
 
 namespace tw::bench {
 
+// The two MP3 settings the export benchmarks compare with their peers.
+struct Mp3Setting
+{
+    const char* name;
+    int frequency;
+    int bitrate;
+    bool stereo;
+};
+
+inline constexpr Mp3Setting kMp3Settings[] = {
+    {"16 kHz mono 32 kbit/s", 16000, 32, false},
+    {"44.1 kHz stereo 128 kbit/s", 44100, 128, true},
+};
+
 struct ChildRun
 {
     bool ok = false;      // exited with status 0

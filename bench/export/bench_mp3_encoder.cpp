@@ -22,33 +22,16 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-struct Setting
-{
-    const char* name;
-    int frequency;
-    int bitrate;
-    bool stereo;
-};
-
-constexpr Setting kSettings[] = {
-    {"16 kHz mono 32 kbit/s", 16000, 32, false},
-    {"44.1 kHz stereo 128 kbit/s", 44100, 128, true},
-};
-
+using tw::bench::kMp3Settings;
+using tw::bench::Mp3Setting;
 using tw::bench::ChildRun;
 using tw::bench::Local;
 using tw::bench::RunChild;
@@ -146,7 +129,7 @@ int main(int argc, char** argv)
 
     const std::string self = Local(QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath());
     bool allOk = true;
-    for (const Setting& setting : kSettings) {
+    for (const Mp3Setting& setting : kMp3Settings) {
         ChildRun best{true, 1e30, 0};
         ChildRun bestPeer{true, 1e30, 0};
         const QString ours = dir + QStringLiteral("/ours.mp3");

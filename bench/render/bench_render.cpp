@@ -24,29 +24,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Setting
-{
-    const char* name;
-    int frequency;
-    int bitrate;
-    bool stereo;
-};
-
-constexpr Setting kSettings[] = {
-    {"16 kHz mono 32 kbit/s", 16000, 32, false},
-    {"44.1 kHz stereo 128 kbit/s", 44100, 128, true},
-};
-
+using tw::bench::kMp3Settings;
+using tw::bench::Mp3Setting;
 using tw::bench::ChildRun;
 using tw::bench::Local;
 using tw::bench::RunChild;
@@ -82,7 +67,7 @@ std::vector<std::string> childEnvironment(const QString& home)
 // espeak-ng writes a 22 050 Hz mono WAV, as our voice does; lame cannot
 // make two channels of one, so for stereo sox duplicates the channel on the
 // way (a pipe, no second file).
-std::string pipelineScript(const Setting& s)
+std::string pipelineScript(const Mp3Setting& s)
 {
     const std::string lame = "lame -S --noreplaygain -o -q 2 -m " +
                              std::string(s.stereo ? "s" : "m") + " -b " +
@@ -128,7 +113,7 @@ int main(int argc, char** argv)
     std::printf("%-28s %10s %12s %8s %10s\n", "setting", "ours s", "pipeline s", "ratio",
                 "ours KB");
     bool allOk = true;
-    for (const Setting& s : kSettings) {
+    for (const Mp3Setting& s : kMp3Settings) {
         ChildRun best{true, 1e30, 0};
         ChildRun bestPeer{true, 1e30, 0};
         const QString ours = dir + QStringLiteral("/ours.mp3");
