@@ -2,6 +2,7 @@
 
 #include "export/mp3/SampleConversion.h"
 #include "export/mp3/WavHeader.h"
+#include "export/mp3/WavInput.h"
 #include "export/settings/OutputRules.h"
 #include "platform/settings/Profile.h"
 
@@ -95,6 +96,12 @@ int configure(const LameApi& lame, lame_global_flags* gfp, const WavHeader& wav,
     return lame.initParams(gfp);
 }
 
+Mp3Result writerFailed(const QString& wavPath, const QString& mp3Path)
+{
+    return failure(Mp3Status::WriterFailed,
+                   QStringLiteral("The file %1 could not be completed.").arg(wavPath), mp3Path);
+}
+
 struct FileCloser
 {
     void operator()(FILE* file) const
@@ -121,7 +128,7 @@ template <typename T> std::unique_ptr<T[]> allocate(qsizetype count)
 class ChunkEncoder
 {
 public:
-    ChunkEncoder(const LameApi& lame, lame_global_flags* gfp, QFile& wav, FILE* mp3,
+    ChunkEncoder(const LameApi& lame, lame_global_flags* gfp, WavInput& wav, FILE* mp3,
                  const Mp3Job& job, Conversion conversion, bool stereo)
         : m_lame(lame), m_gfp(gfp), m_wav(wav), m_mp3(mp3), m_job(job), m_conversion(conversion),
           m_stereo(stereo)
@@ -144,18 +151,21 @@ public:
 
     Mp3Result run()
     {
-        const qint64 fileSize = m_wav.size();
         qint64 consumed = kWavHeaderSize;
         int lastPercent = -1;
         bool stopped = false;
         for (;;) {
-            const qint64 got = m_wav.read(m_read.get(), 2 * m_items);
-            if (got < 0)
+            qint64 got = 0;
+            const WavInput::Read read = m_wav.read(m_read.get(), 2 * m_items, &got);
+            if (read == WavInput::Read::ReadError)
                 return fail(Mp3Status::WavReadFailed,
                             QStringLiteral("Error reading %1").arg(m_job.wavPath),
                             m_wav.errorString());
+            if (read == WavInput::Read::WriterFailed)
+                return writerFailed(m_job.wavPath, m_job.mp3Path);
+            stopped = read == WavInput::Read::Stopped;
             const qsizetype items = qsizetype(got / 2);
-            if (items == 0)
+            if (stopped || items == 0)
                 break;
             if (m_job.progress && m_job.progress->stopRequested()) {
                 stopped = true;
@@ -164,15 +174,25 @@ public:
             if (const auto result = encodeChunk(items); !result.message.isEmpty())
                 return result;
             consumed += 2 * items;
-            const int percent = int(double(consumed) * 100.0 / double(fileSize));
-            if (m_job.progress && percent != lastPercent)
-                m_job.progress->progressChanged(percent);
-            lastPercent = percent;
+            reportProgress(consumed, &lastPercent);
         }
         return finish(stopped);
     }
 
 private:
+    // Only a file whose size is final gives a share; while it grows the
+    // caller follows the writer instead.
+    void reportProgress(qint64 consumed, int* lastPercent) const
+    {
+        const qint64 fileSize = m_wav.finalSize();
+        if (!m_job.progress || fileSize <= 0)
+            return;
+        const int percent = int(double(consumed) * 100.0 / double(fileSize));
+        if (percent != *lastPercent)
+            m_job.progress->progressChanged(percent);
+        *lastPercent = percent;
+    }
+
     Mp3Result fail(Mp3Status status, QString message, QString detail = {}) const
     {
         return failure(status, std::move(message), m_job.mp3Path, std::move(detail));
@@ -228,7 +248,7 @@ private:
 
     const LameApi& m_lame;
     lame_global_flags* m_gfp;
-    QFile& m_wav;
+    WavInput& m_wav;
     FILE* m_mp3;
     const Mp3Job& m_job;
     Conversion m_conversion;
@@ -259,7 +279,8 @@ Mp3Result loadFailure(LameLoad load, const QString& mp3Path)
                    mp3Path);
 }
 
-Mp3Result encodeOpened(const LameApi& lame, QFile& wav, const WavHeader& header, Mp3Job job)
+Mp3Result encodeOpened(const LameApi& lame, WavInput& wav, const WavHeader& header,
+                       const Mp3Job& job)
 {
     FilePtr mp3(std::fopen(QFile::encodeName(job.mp3Path).constData(), "w+b"));
     if (!mp3)
@@ -285,23 +306,19 @@ Mp3Result encodeOpened(const LameApi& lame, QFile& wav, const WavHeader& header,
     if (std::fclose(closing) != 0 && result.succeeded())
         return failure(Mp3Status::WriteFailed, QStringLiteral("Output file write error"),
                        job.mp3Path, systemReason());
+    if (result.status == Mp3Status::WriterFailed)
+        QFile::remove(job.mp3Path);
     return result;
 }
 
-} // namespace
-
-Mp3Result EncodeMp3(const Mp3Job& request)
+// Steps up to the encoding itself; `wav` is opened here.
+Mp3Result encodeFrom(WavInput& wav, const Mp3Job& job)
 {
-    Mp3Job job = request;
-    if (job.mp3Path.isEmpty())
-        job.mp3Path = output::mp3PathFor(job.wavPath);
-
     const LameApi* lame = nullptr;
     if (const LameLoad load = loadLame(job.libraryName, &lame); load != LameLoad::Loaded)
         return loadFailure(load, job.mp3Path);
 
-    QFile wav(job.wavPath);
-    if (!wav.open(QIODevice::ReadOnly))
+    if (!wav.open())
         return failure(Mp3Status::WavOpenFailed,
                        QStringLiteral("Error opening %1").arg(job.wavPath), job.mp3Path,
                        wav.errorString());
@@ -309,7 +326,20 @@ Mp3Result EncodeMp3(const Mp3Job& request)
     // A header that is not the canonical form would be encoded as noise or
     // with the wrong speed: refuse it before anything is written.
     char bytes[kWavHeaderSize] = {};
-    const qint64 got = wav.read(bytes, kWavHeaderSize);
+    qint64 got = 0;
+    switch (wav.read(bytes, kWavHeaderSize, &got)) {
+    case WavInput::Read::Ok:
+        break;
+    case WavInput::Read::ReadError:
+        return failure(Mp3Status::WavReadFailed,
+                       QStringLiteral("Error reading %1").arg(job.wavPath), job.mp3Path,
+                       wav.errorString());
+    case WavInput::Read::WriterFailed:
+        return writerFailed(job.wavPath, job.mp3Path);
+    case WavInput::Read::Stopped:
+        // Nothing was encoded: there is no MP3 to finish.
+        return Mp3Result{Mp3Status::Stopped, {}, {}, job.mp3Path};
+    }
     WavHeader header;
     if (const WavHeaderCheck check = readWavHeader(bytes, got, &header);
         check != WavHeaderCheck::Canonical)
@@ -326,7 +356,21 @@ Mp3Result EncodeMp3(const Mp3Job& request)
                            .arg(job.mp3Path),
                        job.mp3Path);
 
-    Mp3Result result = encodeOpened(*lame, wav, header, job);
+    return encodeOpened(*lame, wav, header, job);
+}
+
+} // namespace
+
+Mp3Result EncodeMp3(const Mp3Job& request)
+{
+    Mp3Job job = request;
+    if (job.mp3Path.isEmpty())
+        job.mp3Path = output::mp3PathFor(job.wavPath);
+
+    WavInput wav(job.wavPath, job.growing, job.progress);
+    Mp3Result result = encodeFrom(wav, job);
+    // A writer still at work finishes before its file is deleted or kept.
+    wav.settle(result.status == Mp3Status::Stopped);
     wav.close();
     if (result.succeeded())
         QFile::remove(job.wavPath);

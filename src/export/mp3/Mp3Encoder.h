@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/mp3/EncodeProgress.h"
+#include "export/mp3/GrowingWav.h"
 #include "export/mp3/LameLibrary.h"
 #include "export/settings/OutputSettings.h"
 
@@ -23,6 +24,7 @@ enum class Mp3Status {
     EncodeFailed,
     WriteFailed,
     FlushFailed,
+    WriterFailed, // a growing WAV could not be completed: WAV kept, no MP3
 };
 
 struct Mp3Result
@@ -45,12 +47,17 @@ struct Mp3Job
     QString mp3Path; // empty: the WAV path ending in "mp3"
     output::Mp3Settings settings;
     EncodeProgress* progress = nullptr; // optional
+    // Set when the WAV is still being written: the encoding follows the
+    // writer. Progress is reported only once the file is complete.
+    GrowingWav* growing = nullptr;
     QString libraryName = kLameLibraryName;
 };
 
 // Encodes job.wavPath to MP3 and deletes the WAV file on success. On any
 // failure the WAV file is kept and the result carries the message; an MP3
-// already begun stays as far as it was written.
+// already begun stays as far as it was written, except when the writer of a
+// growing WAV failed (that MP3 would end at a random point). A growing WAV
+// is complete, or its writer stopped, when this returns.
 Mp3Result EncodeMp3(const Mp3Job& job);
 
 // The same with the stored settings ("Output" and "Mp3 Option" of the

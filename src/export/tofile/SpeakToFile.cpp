@@ -57,17 +57,80 @@ private:
     QElapsedTimer m_sinceEvents;
 };
 
-ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const QString& wavPath)
+// The WAV an eSpeak NG voice is writing, followed by the MP3 encoder: the
+// voice synthesises on its own thread while the caller's thread encodes
+// what is already there. Once the voice is done, the file is completed and
+// the conversion shows its MP3 step.
+class EspeakFileWriter final : public mp3::GrowingWav
 {
-    host.setCommandsEnabled(false, true);
-    host.showStatus(kConvertingToMp3);
+public:
+    EspeakFileWriter(ToFileHost& host, const QString& wavPath)
+        : m_host(host), m_voice(host.engine().sapi5()), m_wavPath(wavPath)
+    {
+    }
+
+    State poll(int waitMs) override
+    {
+        if (m_state == State::Writing && m_voice.WaitDone(waitMs))
+            complete();
+        return m_state;
+    }
+
+    void abandon() override
+    {
+        if (m_state != State::Writing)
+            return;
+        m_voice.Purge();
+        m_voice.WaitDone();
+        m_voice.EndFileOutput();
+        m_state = State::Failed;
+    }
+
+    QString failureReason() const { return m_reason; }
+
+private:
+    void complete()
+    {
+        if (!m_voice.EndFileOutput())
+            m_reason = m_voice.lastErrorText();
+        else
+            isCompleteWav(m_wavPath, &m_reason);
+        m_state = m_reason.isEmpty() ? State::Complete : State::Failed;
+        // The voice's last events (its end ends the reading, which enables
+        // the commands) are queued now: they run before the MP3 step is
+        // shown, so that they cannot undo it.
+        QCoreApplication::processEvents();
+        if (m_state == State::Complete) {
+            m_host.setCommandsEnabled(false, true);
+            m_host.showStatus(kConvertingToMp3);
+        }
+    }
+
+    ToFileHost& m_host;
+    CSapi5Voice& m_voice;
+    QString m_wavPath;
+    State m_state = State::Writing;
+    QString m_reason;
+};
+
+// Encodes the WAV, complete already or, with `writer`, still being written.
+ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const QString& wavPath,
+                       EspeakFileWriter* writer = nullptr)
+{
+    if (!writer) {
+        host.setCommandsEnabled(false, true);
+        host.showStatus(kConvertingToMp3);
+    }
     EncodeFeedback feedback(host);
     mp3::Mp3Job job;
     job.wavPath = wavPath;
     job.mp3Path = request.outputPath;
     job.settings = request.mp3;
     job.progress = &feedback;
+    job.growing = writer;
     const mp3::Mp3Result encoded = mp3::EncodeMp3(job);
+    if (writer && encoded.status == mp3::Mp3Status::WriterFailed)
+        return make(ToFileStatus::FileIncomplete, kFileIncomplete, writer->failureReason());
     if (!encoded.succeeded())
         return make(ToFileStatus::EncodeFailed, encoded.message, encoded.detail);
     return make(encoded.status == mp3::Mp3Status::Stopped ? ToFileStatus::Cancelled
@@ -172,6 +235,30 @@ ToFileResult speakWithFlite(ToFileHost& host, const ToFileRequest& request,
     return result;
 }
 
+// The voice has the text (or refused it): wait for the whole WAV, then
+// check it.
+ToFileResult completeWav(ToFileHost& host, const QString& wavPath, SpeakOutcome spoken)
+{
+    CSapi5Voice& voice = host.engine().sapi5();
+    voice.WaitDone();
+    const bool completed = voice.EndFileOutput();
+    // The voice's events for the file are all queued now: let them run
+    // before the next step, not in the middle of it.
+    QCoreApplication::processEvents();
+    if (spoken != SpeakOutcome::Accepted) {
+        QFile::remove(wavPath); // holds no speech
+        return spoken == SpeakOutcome::NothingToSpeak
+                   ? make(ToFileStatus::NothingToSpeak, kNothingToConvert)
+                   : make(ToFileStatus::VoiceRefused);
+    }
+    if (!completed)
+        return make(ToFileStatus::FileIncomplete, kFileIncomplete, voice.lastErrorText());
+    QString reason;
+    if (!isCompleteWav(wavPath, &reason))
+        return make(ToFileStatus::FileIncomplete, kFileIncomplete, reason);
+    return make(ToFileStatus::Written);
+}
+
 ToFileResult speakWithEspeak(ToFileHost& host, const ToFileRequest& request,
                              const QString& wavPath)
 {
@@ -186,20 +273,13 @@ ToFileResult speakWithEspeak(ToFileHost& host, const ToFileRequest& request,
         const SpeakOutcome spoken = host.speakIntoFile(request.text);
         s.m_bSpeaking = false;
         QCoreApplication::processEvents();
-        voice.WaitDone();
-        const bool completed = voice.EndFileOutput();
-        // The voice's events for the file are all queued now: let them run
-        // before the next step, not in the middle of it.
-        QCoreApplication::processEvents();
-        if (spoken != SpeakOutcome::Accepted) {
-            QFile::remove(wavPath); // holds no speech
-            result = spoken == SpeakOutcome::NothingToSpeak
-                         ? make(ToFileStatus::NothingToSpeak, kNothingToConvert)
-                         : make(ToFileStatus::VoiceRefused);
-        } else if (!completed) {
-            result = make(ToFileStatus::FileIncomplete, kFileIncomplete, voice.lastErrorText());
+        // An MP3 is encoded while the voice writes its WAV: the two run side
+        // by side, so the conversion takes about as long as the encoding.
+        if (spoken == SpeakOutcome::Accepted && request.format == output::OutputFormat::Mp3) {
+            EspeakFileWriter writer(host, wavPath);
+            result = encodeMp3(host, request, wavPath, &writer);
         } else {
-            result = finishWav(host, request, wavPath);
+            result = completeWav(host, wavPath, spoken);
         }
     }
     host.setCommandsEnabled(true, true);

@@ -91,7 +91,8 @@ public:
 
 // Runs one conversion with the engine's current voice. The WAV goes to the
 // output path (WAV) or to intermediateWavPath (MP3), which the encoder
-// removes once the MP3 is complete. A Flite conversion waits for the end of
+// removes once the MP3 is complete; with an eSpeak NG voice the encoder
+// follows the voice while it writes. A Flite conversion waits for the end of
 // the engine's audio while letting the caller's events run; Stop (which
 // clears m_bToFile and sets m_bFileCancelled) ends it early and the partial
 // WAV stays. m_bFileCancelled is clear again when this returns.

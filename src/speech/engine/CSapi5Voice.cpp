@@ -146,6 +146,11 @@ void CSapi5Voice::WaitDone()
         m_voice->waitUntilDone(-1);
 }
 
+bool CSapi5Voice::WaitDone(int timeoutMs)
+{
+    return !m_voice || m_voice->waitUntilDone(timeoutMs) == kVoiceOk;
+}
+
 bool CSapi5Voice::EndFileOutput()
 {
     if (!m_voice)

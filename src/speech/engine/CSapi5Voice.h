@@ -49,6 +49,8 @@ public:
     // Redirects the voice into a new WAV file of format `index` (0..35).
     bool BeginFileOutput(const QString& path, int index);
     void WaitDone();
+    // The same for at most `timeoutMs`: true once everything is spoken.
+    bool WaitDone(int timeoutMs);
     // Gives the voice its previous output back; false when the file could
     // not be completed (full disk and the like), with lastErrorText().
     bool EndFileOutput();

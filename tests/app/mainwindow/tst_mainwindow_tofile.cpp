@@ -245,7 +245,7 @@ private Q_SLOTS:
             if (ticksInStep == 60)
                 w.OnCommand(ID_STOP);
         });
-        QVERIFY(ticksInStep >= 60);
+        QVERIFY2(ticksInStep >= 60, qPrintable(run.statuses.join(QLatin1Char('|'))));
         QVERIFY2(run.messages.isEmpty(), qPrintable(run.messages.join(QLatin1Char('|'))));
         QCOMPARE(filesIn(choice.folder), filesLeft);
         verifyIdleAgain(*window, text);

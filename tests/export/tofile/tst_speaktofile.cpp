@@ -52,7 +52,12 @@ public:
         return m_engine.Speak(text) ? SpeakOutcome::Accepted : SpeakOutcome::Refused;
     }
     void stopReading() override { m_engine.Purge(); }
-    void showStatus(const QString& text) override { statuses << text; }
+    void showStatus(const QString& text) override
+    {
+        statuses << text;
+        if (onStatus)
+            onStatus(text);
+    }
     void setProgress(int percent) override
     {
         progress << percent;
@@ -74,6 +79,7 @@ public:
     QList<int> progress;
     bool commandsEnabled = true;
     std::function<void(int)> onProgress;
+    std::function<void(const QString&)> onStatus;
 
 private:
     CSpeechEngine& m_engine;
@@ -381,6 +387,64 @@ private Q_SLOTS:
         QVERIFY(probe.ok);
         QVERIFY(probe.duration > 5.0);
         QVERIFY2(probe.duration < 120.0, qPrintable(QString::number(probe.duration)));
+    }
+
+    // With an eSpeak NG voice the MP3 is encoded while the voice writes:
+    // when the WAV is complete the encoder is already under way.
+    void encodesWhileTheVoiceWrites()
+    {
+        auto host = hostFor(kEnglish);
+        const QString dir = freshDir();
+        ToFileRequest r = request(dir + QStringLiteral("/overlap.mp3"), longText(60));
+        r.mp3.frequency = 44100;
+        r.mp3.bitrate = 128;
+        r.mp3.stereo = true;
+        qint64 mp3AtWavEnd = -1;
+        bool wavCompleteThen = false;
+        host->onStatus = [&](const QString& text) {
+            if (text != kConvertingToMp3)
+                return;
+            mp3AtWavEnd = QFileInfo(r.outputPath).size();
+            const QStringList wavs = QDir(dir).entryList({QStringLiteral("*.wav")}, QDir::Files);
+            QString reason;
+            wavCompleteThen = wavs.size() == 1 &&
+                              isCompleteWav(dir + QLatin1Char('/') + wavs.first(), &reason);
+        };
+        const ToFileResult result = SpeakToFile(*host, r);
+        QVERIFY2(result.succeeded(), qPrintable(result.message + result.detail));
+        QVERIFY(wavCompleteThen);
+        QVERIFY2(mp3AtWavEnd > 0, qPrintable(QString::number(mp3AtWavEnd)));
+        QCOMPARE(filesIn(dir), QStringList{QStringLiteral("overlap.mp3")});
+        const audioprobe::Probe probe = audioprobe::probe(r.outputPath);
+        QVERIFY(probe.ok);
+        QVERIFY(probe.duration > 150.0);
+        // The MP3 step's share rises from where the encoder was to the end.
+        QVERIFY(!host->progress.isEmpty());
+        QCOMPARE(host->progress.last(), 100);
+    }
+
+    // Stop while an eSpeak NG voice is still writing the WAV of an MP3: the
+    // voice stops, the MP3 holds what was encoded, the WAV is gone.
+    void stopWhileTheVoiceWrites()
+    {
+        auto host = hostFor(kEnglish);
+        const QString dir = freshDir();
+        ToFileRequest r = request(dir + QStringLiteral("/early.mp3"), longText(600));
+        QTimer stopper;
+        stopper.setSingleShot(true);
+        QObject::connect(&stopper, &QTimer::timeout, &stopper, [&] { host->stop(); });
+        stopper.start(300);
+        const ToFileResult result = SpeakToFile(*host, r);
+        QCOMPARE(result.status, ToFileStatus::Cancelled);
+        QVERIFY(!host->statuses.contains(kConvertingToMp3));
+        QVERIFY(!host->state.m_bFileCancelled);
+        QCOMPARE(filesIn(dir), QStringList{QStringLiteral("early.mp3")});
+        const audioprobe::Probe probe = audioprobe::probe(r.outputPath);
+        QVERIFY(probe.ok);
+        QVERIFY2(probe.duration < 600.0, qPrintable(QString::number(probe.duration)));
+
+        const ToFileResult next = SpeakToFile(*host, request(dir + QStringLiteral("/next.mp3")));
+        QVERIFY(next.succeeded());
     }
 
     void unwritableReasons_data()
