@@ -2,6 +2,7 @@
 
 #include "export/mp3/SampleConversion.h"
 #include "export/mp3/WavHeader.h"
+#include "export/mp3/VectorState.h"
 #include "export/mp3/WavInput.h"
 #include "export/settings/OutputRules.h"
 #include "platform/settings/Profile.h"
@@ -202,6 +203,8 @@ private:
     {
         const qsizetype samples = convertChunk(m_conversion, m_read.get(), items, m_pcm.get());
         const int frames = int(samples / (m_stereo ? 2 : 1));
+        // Window events run between chunks and may leave AVX state behind.
+        ClearUpperVectorState();
         const int bytes = m_stereo ? m_lame.encodeBufferInterleaved(m_gfp, m_pcm.get(), frames,
                                                                     m_out.get(), m_mp3Size)
                                    : m_lame.encodeBuffer(m_gfp, m_pcm.get(), m_pcm.get(), frames,
@@ -227,6 +230,7 @@ private:
 
     Mp3Result finish(bool stopped)
     {
+        ClearUpperVectorState();
         const int bytes = m_lame.encodeFlush(m_gfp, m_out.get(), m_mp3Size);
         if (bytes < 0)
             return fail(Mp3Status::FlushFailed,
