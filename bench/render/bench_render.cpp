@@ -6,9 +6,11 @@
 //
 //   bench_render [--text-kb N] [--repeat N] [--work DIR]
 //
-// Output: one line per setting with seconds for ours and for the pipeline,
-// their ratio (ours / pipeline; target: at most 1.00), our peak memory, and
-// what ffprobe says of both files.
+// Output: one line per setting with the best seconds for ours and for the
+// pipeline, their ratio (ours / pipeline; target: at most 1.00), the median
+// of the ratios of runs made back to back (steadier on a machine whose
+// speed drifts over minutes), our peak memory, and what ffprobe says of
+// both files.
 
 #include "BenchSupport.h"
 
@@ -21,6 +23,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -110,13 +113,14 @@ int main(int argc, char** argv)
     std::printf("%d KB of English text, voice English (America), 22 050 Hz 16-bit mono WAV, "
                 "best of %d\n",
                 textKb, repeat);
-    std::printf("%-28s %10s %12s %8s %10s\n", "setting", "ours s", "pipeline s", "ratio",
-                "ours KB");
+    std::printf("%-28s %10s %12s %8s %8s %10s\n", "setting", "ours s", "pipeline s", "ratio",
+                "median", "ours KB");
     bool allOk = true;
     for (const Mp3Setting& s : kMp3Settings) {
         ChildRun best{true, 1e30, 0};
         ChildRun bestPeer{true, 1e30, 0};
         const QString ours = dir + QStringLiteral("/ours.mp3");
+        std::vector<double> pairRatios;
         for (int r = 0; r < repeat; ++r) {
             const ChildRun run = RunChild(
                 {tellwick, "render", "--voice", "English (America) (SAPI5)", "--quality", "18",
@@ -126,13 +130,17 @@ int main(int argc, char** argv)
                 env);
             const ChildRun peer = RunChild({"sh", "-c", pipelineScript(s), "sh", Local(dir)}, env);
             allOk &= run.ok && peer.ok;
+            pairRatios.push_back(run.seconds / peer.seconds);
             if (run.seconds < best.seconds)
                 best = run;
             if (peer.seconds < bestPeer.seconds)
                 bestPeer = peer;
         }
-        std::printf("%-28s %10.2f %12.2f %8.2f %10ld\n", s.name, best.seconds, bestPeer.seconds,
-                    best.seconds / bestPeer.seconds, best.peakKb);
+        std::sort(pairRatios.begin(), pairRatios.end());
+        const size_t n = pairRatios.size();
+        const double median = (pairRatios[(n - 1) / 2] + pairRatios[n / 2]) / 2;
+        std::printf("%-28s %10.2f %12.2f %8.2f %8.2f %10ld\n", s.name, best.seconds,
+                    bestPeer.seconds, best.seconds / bestPeer.seconds, median, best.peakKb);
         std::printf("  ffprobe (rate,channels,bit rate,duration) ours: %s   pipeline: %s\n",
                     qPrintable(probeLine(ours)),
                     qPrintable(probeLine(dir + QStringLiteral("/peer.mp3"))));
