@@ -49,10 +49,12 @@ WavInput::Read WavInput::read(char* into, qint64 wanted, qint64* got)
         if (n < 0)
             return Read::ReadError;
         *got += n;
-        if (*got == wanted || (!writing() && m_state != GrowingWav::State::Failed))
+        if (*got == wanted)
             return Read::Ok;
         if (m_state == GrowingWav::State::Failed)
             return Read::WriterFailed;
+        if (!writing())
+            return Read::Ok; // the end of a complete file
         if (n > 0)
             continue; // the writer may have added more meanwhile
         if (m_progress && m_progress->stopRequested())
@@ -63,15 +65,8 @@ WavInput::Read WavInput::read(char* into, qint64 wanted, qint64* got)
 
 void WavInput::settle(bool stopped)
 {
-    if (!writing())
-        return;
-    if (stopped) {
-        m_growing->abandon();
-        m_state = GrowingWav::State::Failed;
-        return;
-    }
     while (writing()) {
-        if (m_progress && m_progress->stopRequested()) {
+        if (stopped || (m_progress && m_progress->stopRequested())) {
             m_growing->abandon();
             m_state = GrowingWav::State::Failed;
             return;

@@ -283,6 +283,9 @@ int EspeakVoice::waitUntilDone(int timeoutMs)
 {
     std::unique_lock lock(d->doneMutex);
     auto done = [this] { return d->pendingStreams == 0; };
+    // A plain question, asked between encoder chunks: no timed wait.
+    if (timeoutMs == 0)
+        return done() ? kVoiceOk : kVoiceFalse;
     if (timeoutMs < 0) {
         d->doneChanged.wait(lock, done);
         return kVoiceOk;
