@@ -47,6 +47,16 @@ QByteArray run(const QString& program, const QStringList& arguments, QByteArray*
 
 } // namespace
 
+tw::output::Mp3Settings mp3Settings(int frequency, int bitrate, bool stereo, bool vbr)
+{
+    tw::output::Mp3Settings settings;
+    settings.frequency = frequency;
+    settings.bitrate = bitrate;
+    settings.stereo = stereo;
+    settings.vbr = vbr;
+    return settings;
+}
+
 bool writeWav(const QString& path, const Tone& tone)
 {
     const qint64 frames = qint64(tone.rate * tone.seconds);

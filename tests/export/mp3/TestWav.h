@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/settings/OutputSettings.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,6 +18,9 @@ struct Tone
     double amplitude = 0.5;     // of full scale
     bool rightInverted = false; // stereo: right = -left (cancels when averaged)
 };
+
+// MP3 settings with the flags at their defaults.
+tw::output::Mp3Settings mp3Settings(int frequency, int bitrate, bool stereo, bool vbr = false);
 
 // Writes the 44-byte canonical header and a 440 Hz tone.
 bool writeWav(const QString& path, const Tone& tone);

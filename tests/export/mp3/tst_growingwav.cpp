@@ -94,15 +94,6 @@ public:
     void progressChanged(int percent) override { percents << percent; }
 };
 
-Mp3Settings settings(int frequency, int bitrate, bool stereo)
-{
-    Mp3Settings s;
-    s.frequency = frequency;
-    s.bitrate = bitrate;
-    s.stereo = stereo;
-    return s;
-}
-
 } // namespace
 
 class TestGrowingWav : public QObject
@@ -144,6 +135,15 @@ private:
         return job;
     }
 
+    // The bytes of a finished mono WAV of `seconds`.
+    QByteArray toneWav(double seconds)
+    {
+        Tone tone;
+        tone.seconds = seconds;
+        const QString wav = path(QStringLiteral("tone.wav"));
+        return testwav::writeWav(wav, tone) ? readAll(wav) : QByteArray();
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
         tone.bits = bits;
         tone.channels = channels;
         tone.seconds = bits == 8 && step < 100 ? 0.5 : 3;
-        const Mp3Settings s = settings(22050, 64, stereoOut);
+        const Mp3Settings s = testwav::mp3Settings(22050, 64, stereoOut);
         QByteArray wav;
         QByteArray expected;
         QVERIFY(reference(tone, s, &wav, &expected));
@@ -202,18 +202,15 @@ private Q_SLOTS:
     {
         QFETCH(qint64, failAfter);
         QFETCH(bool, mp3Begun);
-        Tone tone;
-        tone.seconds = 3;
-        QByteArray wav;
-        QByteArray unused;
-        QVERIFY(reference(tone, settings(16000, 32, false), &wav, &unused));
+        const QByteArray wav = toneWav(3);
+        QVERIFY(!wav.isEmpty());
         const QString mp3 = path(QStringLiteral("failing.mp3"));
         QVERIFY(writeAll(mp3, "OLD", QIODevice::WriteOnly | QIODevice::Truncate));
 
         DripWriter writer(path(QStringLiteral("failing.wav")), wav, 997);
         writer.failAfter = failAfter;
         const Mp3Job job = growingJob(QStringLiteral("failing"), QStringLiteral("failing.mp3"),
-                                      settings(16000, 32, false), &writer);
+                                      testwav::mp3Settings(16000, 32, false), &writer);
         const Mp3Result result = EncodeMp3(job);
         QCOMPARE(result.status, Mp3Status::WriterFailed);
         QVERIFY(!result.succeeded());
@@ -230,16 +227,13 @@ private Q_SLOTS:
     // the MP3 holds what was encoded and is valid, the WAV is gone.
     void stopWhileWritingEndsTheWriter()
     {
-        Tone tone;
-        tone.seconds = 20;
-        QByteArray wav;
-        QByteArray full;
-        QVERIFY(reference(tone, settings(22050, 32, false), &wav, &full));
+        const QByteArray wav = toneWav(20);
+        QVERIFY(!wav.isEmpty());
         DripWriter writer(path(QStringLiteral("stopped.wav")), wav, 4096);
         Progress progress;
         progress.stopAfterCalls = 100;
         const Mp3Job job = growingJob(QStringLiteral("stopped"), QStringLiteral("stopped.mp3"),
-                                      settings(22050, 32, false), &writer, &progress);
+                                      testwav::mp3Settings(22050, 32, false), &writer, &progress);
         const Mp3Result result = EncodeMp3(job);
         QCOMPARE(result.status, Mp3Status::Stopped);
         QVERIFY(writer.abandoned);
@@ -256,14 +250,11 @@ private Q_SLOTS:
     // the WAV that is kept is whole.
     void encoderFailureLetsTheWriterFinish()
     {
-        Tone tone;
-        tone.seconds = 2;
-        QByteArray wav;
-        QByteArray unused;
-        QVERIFY(reference(tone, settings(16000, 32, false), &wav, &unused));
+        const QByteArray wav = toneWav(2);
+        QVERIFY(!wav.isEmpty());
         DripWriter writer(path(QStringLiteral("kept.wav")), wav, 5000);
         const Mp3Job job = growingJob(QStringLiteral("kept"), QStringLiteral("missing/kept.mp3"),
-                                      settings(16000, 32, false), &writer);
+                                      testwav::mp3Settings(16000, 32, false), &writer);
         const Mp3Result result = EncodeMp3(job);
         QCOMPARE(result.status, Mp3Status::Mp3CreateFailed);
         QVERIFY(!writer.abandoned);

@@ -14,7 +14,6 @@
 
 using namespace tw::mp3;
 using testwav::Tone;
-using tw::output::Mp3Settings;
 
 Q_DECLARE_METATYPE(tw::mp3::Mp3Status)
 
@@ -32,16 +31,6 @@ public:
 private:
     int m_left;
 };
-
-Mp3Settings mp3(int frequency, int bitrate, bool stereo, bool vbr = false)
-{
-    Mp3Settings settings;
-    settings.frequency = frequency;
-    settings.bitrate = bitrate;
-    settings.stereo = stereo;
-    settings.vbr = vbr;
-    return settings;
-}
 
 } // namespace
 
@@ -121,7 +110,7 @@ private Q_SLOTS:
 
         Mp3Job job;
         job.wavPath = wav;
-        job.settings = mp3(freq, bitrate, stereo, vbr);
+        job.settings = testwav::mp3Settings(freq, bitrate, stereo, vbr);
         const Mp3Result result = EncodeMp3(job);
         QVERIFY2(result.succeeded(), qPrintable(result.message));
         QCOMPARE(result.status, Mp3Status::Encoded);
@@ -160,7 +149,7 @@ private Q_SLOTS:
         const QString wav = makeWav(tone);
         Mp3Job job;
         job.wavPath = wav;
-        job.settings = mp3(44100, 128, false);
+        job.settings = testwav::mp3Settings(44100, 128, false);
         const Mp3Result result = EncodeMp3(job);
         QVERIFY2(result.succeeded(), qPrintable(result.message));
         QCOMPARE(testwav::probe(result.mp3Path).channels, 1);
@@ -190,7 +179,7 @@ private Q_SLOTS:
         tone.seconds = 0.5;
         Mp3Job job;
         job.wavPath = makeWav(tone);
-        job.settings = mp3(22050, 64, false);
+        job.settings = testwav::mp3Settings(22050, 64, false);
         job.settings.crc = crc;
         job.settings.copyright = copyright;
         job.settings.original = original;
@@ -213,7 +202,7 @@ private Q_SLOTS:
         StopAfter stop(200); // 200 chunks of 576 samples: about 5 of the 20 seconds
         Mp3Job job;
         job.wavPath = wav;
-        job.settings = mp3(22050, 32, false);
+        job.settings = testwav::mp3Settings(22050, 32, false);
         job.progress = &stop;
         const Mp3Result result = EncodeMp3(job);
         QCOMPARE(result.status, Mp3Status::Stopped);
@@ -236,7 +225,7 @@ private Q_SLOTS:
         StopAfter never(1 << 30);
         Mp3Job job;
         job.wavPath = makeWav(tone);
-        job.settings = mp3(16000, 32, false);
+        job.settings = testwav::mp3Settings(16000, 32, false);
         job.progress = &never;
         QVERIFY(EncodeMp3(job).succeeded());
         QVERIFY(never.percents.size() > 50);
@@ -306,7 +295,7 @@ private Q_SLOTS:
         QByteArray original;
         Mp3Job job;
         job.wavPath = wav;
-        job.settings = mp3(16000, 32, false);
+        job.settings = testwav::mp3Settings(16000, 32, false);
         if (setup == QLatin1String("nolib"))
             job.libraryName = QStringLiteral("libmp3lame-not-installed.so.0");
         if (setup == QLatin1String("wronglib"))
@@ -383,7 +372,7 @@ private Q_SLOTS:
 
         Mp3Job job;
         job.wavPath = wav;
-        job.settings = mp3(0, 64, format.channels == 2);
+        job.settings = testwav::mp3Settings(0, 64, format.channels == 2);
         const Mp3Result result = EncodeMp3(job);
         QVERIFY2(result.succeeded(), qPrintable(result.message));
         const testwav::Probe probe = testwav::probe(result.mp3Path);
@@ -404,7 +393,7 @@ private Q_SLOTS:
         Tone tone;
         Mp3Job job;
         job.wavPath = makeWav(tone);
-        job.settings = mp3(22050, 32, false);
+        job.settings = testwav::mp3Settings(22050, 32, false);
         QVERIFY(EncodeMp3(job).succeeded());
         QVERIFY(QFileInfo(mp3Path).size() < 20000);
         QVERIFY(testwav::probe(mp3Path).ok);

@@ -96,6 +96,17 @@ ToFileRequest request(const QString& outputPath, const QString& text = kShortTex
     return r;
 }
 
+// Four minutes of speech to 44.1 kHz stereo at 128 kbit/s: encoding takes
+// long enough to act in the middle of it.
+ToFileRequest longStereoMp3(const QString& outputPath)
+{
+    ToFileRequest r = request(outputPath, longText(60));
+    r.mp3.frequency = 44100;
+    r.mp3.bitrate = 128;
+    r.mp3.stereo = true;
+    return r;
+}
+
 QStringList filesIn(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -371,10 +382,7 @@ private Q_SLOTS:
     {
         auto host = hostFor(kEnglish);
         const QString dir = freshDir();
-        ToFileRequest r = request(dir + QStringLiteral("/long.mp3"), longText(60));
-        r.mp3.frequency = 44100;
-        r.mp3.bitrate = 128;
-        r.mp3.stereo = true;
+        const ToFileRequest r = longStereoMp3(dir + QStringLiteral("/long.mp3"));
         host->onProgress = [&](int percent) {
             if (percent >= 20 && host->statuses.contains(kConvertingToMp3))
                 host->state.m_bFileCancelled = true;
@@ -395,10 +403,7 @@ private Q_SLOTS:
     {
         auto host = hostFor(kEnglish);
         const QString dir = freshDir();
-        ToFileRequest r = request(dir + QStringLiteral("/overlap.mp3"), longText(60));
-        r.mp3.frequency = 44100;
-        r.mp3.bitrate = 128;
-        r.mp3.stereo = true;
+        const ToFileRequest r = longStereoMp3(dir + QStringLiteral("/overlap.mp3"));
         qint64 mp3AtWavEnd = -1;
         bool wavCompleteThen = false;
         host->onStatus = [&](const QString& text) {
