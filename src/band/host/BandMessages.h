@@ -5,6 +5,8 @@
 //
 // Change log (additive changes only; nothing below is ever renamed):
 //   v1  2026-12-15 01:10 UTC  first version.
+//   v1  2026-12-15 01:20 UTC  added: "ready" in the host's "hello";
+//                             "delivered" in "done" after "fileData".
 //
 // ---------------------------------------------------------------------------
 // Framing
@@ -102,9 +104,12 @@
 // Host -> extension
 // ---------------------------------------------------------------------------
 // {"type":"hello","re":N,"v":1,"host":"lumbra","version":"2.31.8",
-//  "protectedMode":bool,"sandboxed":bool}
+//  "protectedMode":bool,"sandboxed":bool,"ready":bool}
 //     protectedMode: effective (option set, or sandboxed); sandboxed: the
-//     host found it cannot write its settings.
+//     host found it cannot write its settings. In protected mode the host
+//     first finds or starts voxdesk (" /minimize") and takes the band's
+//     voice from it; ready is false when voxdesk did not run (a "message"
+//     "Main program did not run!" comes before): the band cannot work then.
 // {"type":"voices","re":N,"voices":[{"label":string,"kind":4|5},...],
 //  "selected":int}
 //     The catalogue in the main program's order and labels (Flite voices
@@ -130,8 +135,10 @@
 //     "TTS engine error,please check if your sound card is normal, \r\n or
 //     TTS engine corupted!", the MP3 encoder's messages.
 // {"type":"done","re":N,"ok":bool,"delegated":bool?,"path":string?,
-//  "cancelled":bool?}
+//  "cancelled":bool?,"delivered":bool?}
 //     The end of a request that has no other reply. path: the file written.
+//     delivered: the file went to the extension as "fileData" (protected
+//     mode); the host kept no copy.
 // {"type":"pong","re":N}
 // {"type":"error","re":N?,"code":string,"text":string}
 //     A request the host could not take: code "bad-json", "unknown-type",
