@@ -10,7 +10,7 @@ VerbParser::VerbParser(const QString& verbName) : m_verbName(verbName)
 {
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     m_parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    m_parser.addOption(QCommandLineOption({QStringLiteral("h"), kHelp}));
+    m_parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), kHelp}));
 }
 
 void VerbParser::addFlag(const QString& name)
