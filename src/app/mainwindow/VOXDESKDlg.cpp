@@ -13,6 +13,7 @@
 #include "app/mainwindow/MainToolBar.h"
 #include "app/mainwindow/PrivateMessage.h"
 #include "app/mainwindow/StatusBar.h"
+#include "band/handoff/HandoffServer.h"
 #include "documents/widgets/DocumentList.h"
 #include "platform/settings/SettingKeys.h"
 #include "speech/engine/CSpeechEngine.h"
@@ -396,6 +397,9 @@ void CVOXDESKDlg::DestroyWindow()
     if (m_bDestroyed)
         return;
     m_bDestroyed = true;
+    // The band no longer reaches a window that is going away.
+    if (m_bandServer)
+        m_bandServer->close();
     // The voices are shut down first, then the clipboard watcher stops
     // watching; both before the window's own release.
     if (m_pEngine)

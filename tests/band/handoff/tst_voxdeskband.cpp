@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QSettings>
 #include <QTabWidget>
@@ -75,7 +77,9 @@ private Q_SLOTS:
     void speakTextUsesBandVoice();
     void voiceQueryCreatesKey();
     void outputQueryAndStore();
-    void confirmSaveDoesNothing();
+    void rawQueriesAndConfirmSave();
+    void protectedRenderWithEspeakMakesDocument();
+    void protectedRenderWithFliteGoesToBrowser();
 };
 
 void tst_VoxdeskBand::init()
@@ -208,26 +212,94 @@ void tst_VoxdeskBand::outputQueryAndStore()
     QCOMPARE(store.value(QStringLiteral("Output/Folder")).toString(), QStringLiteral("/out"));
 }
 
-void tst_VoxdeskBand::confirmSaveDoesNothing()
+// The frames as they are: nothing stored answers an empty voice and the
+// defaults of every output value; the save confirmation changes nothing.
+void tst_VoxdeskBand::rawQueriesAndConfirmSave()
 {
     CVOXDESKDlg dlg({});
     const int documents = dlg.documents()->documentCount();
-    std::optional<handoff::Frame> reply;
+    std::optional<handoff::Frame> voice, output, foreign;
     QThread* thread = QThread::create([&] {
         handoff::HandoffClient client;
         if (!client.connectTo(handoff::defaultSocketPath()))
             return;
         client.post(handoff::Frame::privateMessage(handoff::WM_BAND_CONFIRM_SAVE));
-        // A number that is not the band's is not routed.
-        client.send(handoff::Frame::privateMessage(0x462));
-        reply = client.send(handoff::Frame::privateMessage(handoff::WM_BAND_QUERY_VOICE));
+        // A number that is not the band's is only acknowledged.
+        foreign = client.send(handoff::Frame::privateMessage(0x462));
+        voice = client.send(handoff::Frame::privateMessage(handoff::WM_BAND_QUERY_VOICE));
+        output = client.send(handoff::Frame::privateMessage(handoff::WM_BAND_QUERY_OUTPUT));
     });
     thread->start();
     QTRY_VERIFY(thread->isFinished());
     delete thread;
-    QVERIFY(reply);
-    QCOMPARE(reply->code, quint32(handoff::CD_VOICE_REPLY));
+    QVERIFY(foreign && voice && output);
+    QCOMPARE(foreign->message, quint32(handoff::HANDOFF_HANDLED));
+    QCOMPARE(voice->message, quint32(handoff::WM_COPYDATA));
+    QCOMPARE(voice->code, quint32(handoff::CD_VOICE_REPLY));
+    QCOMPARE(voice->text(), QString());
+    QCOMPARE(output->code, quint32(handoff::CD_OUTPUT_REPLY));
+    QCOMPARE(output->text(), QStringLiteral("0;-1;-1;-1;-1;-1;;"));
     QCOMPARE(dlg.documents()->documentCount(), documents);
+}
+
+// Protected mode with an eSpeak NG voice: the band explains, and the page
+// becomes a document of the main program; the band writes no file.
+void tst_VoxdeskBand::protectedRenderWithEspeakMakesDocument()
+{
+    bandStore().setValue(QStringLiteral("Option/Current Engine"), kEnglish);
+    QTemporaryDir folder;
+    bandStore().setValue(QStringLiteral("Output/Folder"), folder.path());
+    bandStore().sync();
+    CVOXDESKDlg dlg({QStringLiteral("/minimize")});
+    dlg.show();
+    LumbraProcess host;
+    QVERIFY(startHost(host, true));
+    const QString page = QStringLiteral("The page to convert.");
+    host.request(band::msg::Render, {{QStringLiteral("text"), page},
+                                     {QStringLiteral("title"), QStringLiteral("Page")},
+                                     {QStringLiteral("format"), 1}});
+    const QJsonObject done = waitFor(host, band::msg::Done, 60000);
+    QVERIFY(done.value(QStringLiteral("delegated")).toBool());
+    QVERIFY(done.value(QStringLiteral("ok")).toBool());
+    const QJsonObject message = host.seenOfType(band::msg::Message).value(0);
+    QCOMPARE(message.value(QStringLiteral("kind")).toString(), QStringLiteral("info"));
+    QVERIFY(message.value(QStringLiteral("text")).toString().startsWith(
+        QLatin1String("The browser is running in protected mode,you must perform the feature for SAPI5")));
+    QCOMPARE(currentDocumentText(dlg), page);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+// Protected mode with a Flite voice: the band renders into its own
+// temporary folder and hands the file to the browser, which saves it.
+void tst_VoxdeskBand::protectedRenderWithFliteGoesToBrowser()
+{
+    bandStore().setValue(QStringLiteral("Option/Current Engine"), kKal);
+    QTemporaryDir folder;
+    bandStore().setValue(QStringLiteral("Output/Folder"), folder.path());
+    bandStore().setValue(QStringLiteral("Output/Speed"), QStringLiteral("8"));
+    bandStore().sync();
+    CVOXDESKDlg dlg({});
+    LumbraProcess host;
+    QVERIFY(startHost(host, true));
+    host.request(band::msg::Render, {{QStringLiteral("text"), QStringLiteral("A page in the browser's care.")},
+                                     {QStringLiteral("title"), QStringLiteral("../Saved")},
+                                     {QStringLiteral("format"), 0}});
+    const QJsonObject done = waitFor(host, band::msg::Done, 60000);
+    QVERIFY(done.value(QStringLiteral("ok")).toBool());
+    QVERIFY(done.value(QStringLiteral("delivered")).toBool());
+    QByteArray file;
+    const QList<QJsonObject> pieces = host.seenOfType(band::msg::FileData);
+    QVERIFY(!pieces.isEmpty());
+    for (int i = 0; i < pieces.size(); ++i) {
+        QCOMPARE(pieces[i].value(QStringLiteral("seq")).toInt(), i);
+        QCOMPARE(pieces[i].value(QStringLiteral("last")).toBool(), i == pieces.size() - 1);
+        QCOMPARE(pieces[i].value(QStringLiteral("fileName")).toString(), QStringLiteral("_Saved.wav"));
+        file += QByteArray::fromBase64(pieces[i].value(QStringLiteral("data")).toString().toLatin1());
+    }
+    QVERIFY(file.startsWith("RIFF"));
+    QVERIFY(file.size() > 1000);
+    QVERIFY(QDir(folder.path()).isEmpty());
 }
 
 QTEST_MAIN(tst_VoxdeskBand)
