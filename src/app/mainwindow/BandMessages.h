@@ -5,21 +5,17 @@
 
 namespace tw {
 
-// What the band's WM_COPYDATA carries to the message map: the payload code
-// and its text (lParam points at it).
-struct BandCopyData
+// The band frame the message map is handling: what WM_COPYDATA carries
+// (payload code and text) and, for the two queries, where the answer goes
+// back to the band. The window holds it only while the frame is routed, so
+// the same messages sent inside the program (lParam not a frame) find none.
+struct BandExchange
 {
     quint32 code = 0;
     QString text;
-};
-
-// Where a query handler puts its answer (lParam of WM_BAND_QUERY_VOICE and
-// WM_BAND_QUERY_OUTPUT): sent back to the band on its connection.
-struct BandReply
-{
     bool answered = false;
-    quint32 code = 0;
-    QString text;
+    quint32 replyCode = 0;
+    QString reply;
 };
 
 } // namespace tw

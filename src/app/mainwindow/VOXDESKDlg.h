@@ -33,6 +33,7 @@ class ReadingController;
 struct ProsodyState;
 class StatusBar;
 struct MessageMapEntry;
+struct BandExchange;
 
 // The main window of voxdesk and the hub of the program: every command,
 // private message and timer tick arrives here and is routed through one
@@ -188,10 +189,11 @@ private:
     // The band's messages (VOXDESKDlgBand.cpp).
     void StartBandListener();
     std::optional<handoff::Frame> OnBandFrame(const handoff::Frame& frame);
-    qintptr OnBandQueryVoice(qintptr, qintptr lParam);
+    qintptr OnBandQueryVoice(qintptr, qintptr);
     qintptr OnBandConfirmSave(qintptr, qintptr);
-    qintptr OnBandQueryOutput(qintptr, qintptr lParam);
-    qintptr OnCopyData(qintptr, qintptr lParam);
+    qintptr OnBandQueryOutput(qintptr, qintptr);
+    qintptr OnCopyData(qintptr, qintptr);
+    void AnswerBand(quint32 code, const QString& text);
     void OnBandNewDocument(const QString& text);
     void OnBandSpeakText(const QString& text);
 
@@ -216,6 +218,7 @@ private:
     ReadingController* m_reading = nullptr;
     CTrayIcon* m_tray = nullptr;
     handoff::HandoffServer* m_bandServer = nullptr;
+    BandExchange* m_pBandExchange = nullptr; // the band frame being routed
     std::unique_ptr<MainWindowClipboardHost> m_clipHost;
     ClipboardWatcher* m_clipboard = nullptr;
     std::unique_ptr<MainWindowAlarmAnnouncer> m_alarmAnnouncer;

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QThread>
+#include <utility>
 
 namespace tw {
 
@@ -56,33 +57,34 @@ std::optional<handoff::Frame> CVOXDESKDlg::OnBandFrame(const handoff::Frame& fra
 {
     if (!isBandMessage(frame.message))
         return std::nullopt;
-    if (frame.isCopyData()) {
-        BandCopyData data{frame.code, frame.text()};
-        OnPrivateMessage(WM_COPYDATA, 0, reinterpret_cast<qintptr>(&data));
+    BandExchange exchange{frame.code, frame.isCopyData() ? frame.text() : QString()};
+    BandExchange* outer = std::exchange(m_pBandExchange, &exchange);
+    OnPrivateMessage(frame.isCopyData() ? int(WM_COPYDATA) : int(frame.message), 0, 0);
+    m_pBandExchange = outer;
+    if (!exchange.answered)
         return std::nullopt;
-    }
-    BandReply reply;
-    OnPrivateMessage(int(frame.message), 0, reinterpret_cast<qintptr>(&reply));
-    if (!reply.answered)
-        return std::nullopt;
-    return handoff::Frame::copyData(reply.code, reply.text);
+    return handoff::Frame::copyData(exchange.replyCode, exchange.reply);
 }
 
-qintptr CVOXDESKDlg::OnBandQueryVoice(qintptr, qintptr lParam)
+void CVOXDESKDlg::AnswerBand(quint32 code, const QString& text)
 {
-    auto* reply = reinterpret_cast<BandReply*>(lParam);
-    const QString voice = BandSettings().currentEngine(KeyAccess::Create);
-    if (reply)
-        *reply = BandReply{true, handoff::CD_VOICE_REPLY, voice};
+    if (!m_pBandExchange)
+        return; // not asked by the band: nobody to answer
+    m_pBandExchange->answered = true;
+    m_pBandExchange->replyCode = code;
+    m_pBandExchange->reply = text;
+}
+
+qintptr CVOXDESKDlg::OnBandQueryVoice(qintptr, qintptr)
+{
+    AnswerBand(handoff::CD_VOICE_REPLY, BandSettings().currentEngine(KeyAccess::Create));
     return 0;
 }
 
-qintptr CVOXDESKDlg::OnBandQueryOutput(qintptr, qintptr lParam)
+qintptr CVOXDESKDlg::OnBandQueryOutput(qintptr, qintptr)
 {
-    auto* reply = reinterpret_cast<BandReply*>(lParam);
-    const QString record = handoff::formatOutputRecord(BandSettings().output(KeyAccess::Create));
-    if (reply)
-        *reply = BandReply{true, handoff::CD_OUTPUT_REPLY, record};
+    AnswerBand(handoff::CD_OUTPUT_REPLY,
+               handoff::formatOutputRecord(BandSettings().output(KeyAccess::Create)));
     return 0;
 }
 
@@ -93,9 +95,9 @@ qintptr CVOXDESKDlg::OnBandConfirmSave(qintptr, qintptr)
     return 0;
 }
 
-qintptr CVOXDESKDlg::OnCopyData(qintptr, qintptr lParam)
+qintptr CVOXDESKDlg::OnCopyData(qintptr, qintptr)
 {
-    const auto* data = reinterpret_cast<const BandCopyData*>(lParam);
+    const BandExchange* data = m_pBandExchange;
     if (!data)
         return 0;
     switch (data->code) {
