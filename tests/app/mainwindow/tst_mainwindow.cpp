@@ -680,30 +680,22 @@ private Q_SLOTS:
         }
     }
 
-    void closeBox_data()
+    // The close box hides the window while it resides in the tray
+    // (tst_mainwindow_speech follows General/ResidesTray both ways); Exit
+    // never asks the tray: it ends the program either way.
+    void exitEndsWhileTheCloseBoxHides()
     {
-        QTest::addColumn<int>("residesTray");
-        QTest::addColumn<bool>("ends");
-        QTest::newRow("tray keeps the program") << 1 << false;
-        QTest::newRow("tray lets it end") << 0 << true;
-    }
-    void closeBox()
-    {
-        QFETCH(int, residesTray);
-        QFETCH(bool, ends);
-        Profile().WriteProfileInt(keys::section::General, keys::general::ResidesTray, residesTray);
+        Profile().WriteProfileInt(keys::section::General, keys::general::ResidesTray, 1);
         auto dlg = makeWindow();
         dlg->show();
         QSignalSpy finished(dlg.get(), &QDialog::finished);
         dlg->close();
-        QCOMPARE(finished.count(), ends ? 1 : 0);
-        if (ends)
-            QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+        QCOMPARE(finished.count(), 0);
         QVERIFY(!dlg->isVisible());
-        // Exit never asks the tray: it ends the program either way.
         dlg->show();
         dlg->OnCommand(ID_EXIT);
-        QCOMPARE(finished.last().at(0).toInt(), int(QDialog::Accepted));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
         QVERIFY(!dlg->isVisible());
     }
 
