@@ -33,10 +33,10 @@ Page readPage(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return page;
     page.text = QString::fromUtf8(file.readAll());
-    static const QRegularExpression id(QStringLiteral(R"(\sid="([^"]*)")"));
+    static const QRegularExpression id(QStringLiteral("\\sid=\"([^\"]*)\""));
     for (const auto& m : id.globalMatch(page.text))
         page.ids.insert(m.captured(1));
-    static const QRegularExpression link(QStringLiteral(R"(\s(?:href|src)="([^"]*)")"));
+    static const QRegularExpression link(QStringLiteral("\\s(?:href|src)=\"([^\"]*)\""));
     for (const auto& m : link.globalMatch(page.text))
         page.links << m.captured(1);
     return page;
@@ -71,10 +71,11 @@ private Q_SLOTS:
             const QString& text = it->text;
             QVERIFY2(text.startsWith(QLatin1String("<!DOCTYPE html>")), qPrintable(it.key()));
             QVERIFY2(text.contains(QLatin1String("<meta charset=\"utf-8\">")), qPrintable(it.key()));
-            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("<title>[^<]+</title>"))),
-                     qPrintable(it.key()));
+            static const QRegularExpression title(QStringLiteral("<title>[^<]+</title>"));
+            const bool titled = text.contains(title);
+            QVERIFY2(titled, qPrintable(it.key()));
             QCOMPARE(text.count(QLatin1String("<h1>")), 1);
-            static const QRegularExpression id(QStringLiteral(R"(\sid="([^"]*)")"));
+            static const QRegularExpression id(QStringLiteral("\\sid=\"([^\"]*)\""));
             qsizetype ids = 0;
             for (const auto& m : id.globalMatch(text))
                 ids += m.hasMatch() ? 1 : 0;
