@@ -51,8 +51,8 @@ for size in 16 22 24 32 48 64 128 256; do
     got=$(identify -format '%wx%h' "$png" 2>/dev/null)
     check "icon ${size}x$size is a ${size}x$size PNG (got '$got')" test "$got" = "${size}x$size"
 done
-shots=$(ls "$root"/share/tellwick/help/images/*.png 2>/dev/null | wc -l)
-check "the manual's $shots screenshots installed" test "$shots" -ge 6
+pictures=$(ls "$root"/share/tellwick/help/images/*.png 2>/dev/null | wc -l)
+check "the manual's $pictures screenshots installed" test "$pictures" -ge 6
 
 # ---- 2. The desktop's and Debian's own checks, clean.
 out=$(desktop-file-validate "$root/share/applications/tellwick.desktop" 2>&1)
