@@ -31,6 +31,8 @@ add_custom_target(tw_package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/package/c
 install(FILES ${CMAKE_SOURCE_DIR}/resources/package/copyright
               ${CMAKE_BINARY_DIR}/package/changelog.gz
         DESTINATION ${TW_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/resources/package/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tellwick)
 
 # ---- the Debian package
 set(CPACK_GENERATOR DEB)
