@@ -47,6 +47,10 @@ set(CPACK_STRIP_FILES TRUE)
 
 file(READ ${CMAKE_SOURCE_DIR}/resources/package/description.txt TW_DESCRIPTION)
 string(STRIP "${TW_DESCRIPTION}" TW_DESCRIPTION)
+if(TARGET lumbra)
+    string(REPLACE "renderer tellwick, and the manual." "renderer tellwick, the\nbrowser extension with its helper lumbra, and the manual."
+           TW_DESCRIPTION "${TW_DESCRIPTION}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${TW_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
