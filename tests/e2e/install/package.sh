@@ -10,6 +10,7 @@ export HOME="$TW_TEST_HOME" XDG_CONFIG_HOME="$TW_TEST_HOME/.config"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
+phase() { echo "---- $* (${SECONDS}s into the test)"; }
 out="$TW_TEST_HOME/package"
 rm -rf "$out"
 mkdir -p "$out"
@@ -22,6 +23,7 @@ cleanup() {
 trap cleanup EXIT
 
 # ---- 1. The package.
+phase cpack
 if (cd "$TW_BUILD" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1); then
     pass "cpack -G DEB"
 else
@@ -66,7 +68,7 @@ grep -v '^d' "$out/contents.txt" | awk '{print $2}' | grep -qv '^root/root$' && 
 # ---- 2. lintian: nothing but overrides.
 lintian --fail-on error,warning --display-info --show-overrides "$deb" >"$out/lintian.txt" 2>&1
 rc=$?
-echo "---- lintian ($rc)"
+phase "lintian done ($rc)"
 cat "$out/lintian.txt"
 if [[ $rc -eq 0 ]] && ! grep -qE '^[EW]: ' "$out/lintian.txt"; then
     pass "lintian: no error or warning"
@@ -75,6 +77,7 @@ else
 fi
 
 # ---- 3. apt resolves it on this system.
+phase apt
 if apt-get install --simulate "$deb" >"$out/apt.txt" 2>&1 && grep -q '^Inst tellwick ' "$out/apt.txt"; then
     pass "apt-get install --simulate resolves: $(grep -c '^Inst ' "$out/apt.txt") package(s) to install"
 else
@@ -105,5 +108,6 @@ else
     echo "skipped: a real install (not root, or tellwick is installed already)"
 fi
 
+phase end
 echo "$failures failure(s)"
 exit $((failures > 0))
