@@ -277,7 +277,7 @@ bool sameFile(const QString& a, const QString& b)
 Mp3Result loadFailure(LameLoad load, const QString& mp3Path)
 {
     if (load == LameLoad::LibraryMissing)
-        return failure(Mp3Status::LibraryMissing, QStringLiteral("Load lame_enc.dll error!"),
+        return failure(Mp3Status::LibraryMissing, QStringLiteral("Load libmp3lame error! Install the libmp3lame0 package."),
                        mp3Path);
     return failure(Mp3Status::InterfaceMissing, QStringLiteral("Unable to get LAME interfaces!"),
                    mp3Path);

@@ -57,7 +57,7 @@ CPageGeneral::CPageGeneral(GeneralPageServices services, QWidget* parent)
     m_backColor->setObjectName(QStringLiteral("backColor"));
     m_highlight =
         makeBox(this, QStringLiteral("Highlight current word"), QStringLiteral("highlight"));
-    m_login = makeBox(this, QStringLiteral("Startup on windows login"), QStringLiteral("login"));
+    m_login = makeBox(this, QStringLiteral("Startup on login"), QStringLiteral("login"));
     m_readNext =
         makeBox(this, QStringLiteral("Read next document automicly when  current one finished."),
                 QStringLiteral("readNextDoc"));

@@ -7,9 +7,9 @@ namespace tw {
 using namespace speech4;
 
 const QString CSapi4Voice::kAudioDestError =
-    QStringLiteral("Error creating AudioDest Object(CoCreateInstance), app will terminate.");
+    QStringLiteral("Error creating AudioDest Object(CoCreateInstance).");
 const QString CSapi4Voice::kSelectEngineError =
-    QStringLiteral("Error selecting a TTS engine (No sound card?), app will terminate.");
+    QStringLiteral("Error selecting a TTS engine (No sound card?).");
 
 // Engine notifications: attribute changes and the end of the audio.
 class CSapi4Voice::NotifySink final : public ITTSNotifySink
@@ -57,7 +57,7 @@ bool CSapi4Voice::Open(QString* message)
 {
     m_enumerator = CreateEnumerator();
     if (!m_enumerator && message)
-        *message = QStringLiteral("Error creating TTSEnumerator (CoCreateInstance), app will terminate.");
+        *message = QStringLiteral("Error creating TTSEnumerator (CoCreateInstance).");
     return m_enumerator != nullptr;
 }
 

@@ -280,7 +280,7 @@ private Q_SLOTS:
                                    << "TTS engine error,please check if your sound card is normal, "
                                       "\r\n or TTS engine corupted!";
         QTest::newRow("Flite")
-            << kKal << "Error selecting a TTS engine (No sound card?), app will terminate.";
+            << kKal << "Error selecting a TTS engine (No sound card?).";
     }
     void noSoundDevice()
     {

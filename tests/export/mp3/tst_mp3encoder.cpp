@@ -261,7 +261,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // %W: the WAV path, %M: the MP3 path
         QTest::addColumn<bool>("mp3Exists");
         QTest::newRow("library missing")
-            << "nolib" << Mp3Status::LibraryMissing << "Load lame_enc.dll error!" << false;
+            << "nolib" << Mp3Status::LibraryMissing << "Load libmp3lame error! Install the libmp3lame0 package." << false;
         QTest::newRow("entry points missing") << "wronglib" << Mp3Status::InterfaceMissing
                                               << "Unable to get LAME interfaces!" << false;
         QTest::newRow("WAV missing")
