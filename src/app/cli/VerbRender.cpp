@@ -7,6 +7,7 @@
 #include "export/tofile/SpeakToFile.h"
 #include "export/tofile/ToFileTexts.h"
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 #include "reading/core/ReadingSession.h"
 #include "reading/core/TextPreparation.h"
@@ -124,10 +125,9 @@ public:
     {
         const Profile profile;
         QString prepared = text;
-        if (profile.GetProfileInt(keys::section::General, keys::general::IgnoreCharacters, 0) != 0)
-            prepared = BlankIgnoredSequence(
-                prepared, profile.GetProfileString(keys::section::General,
-                                                   keys::general::IgnoreCharText, QString()));
+        if (profile.Read(setting::general::IgnoreCharacters) != 0)
+            prepared =
+                BlankIgnoredSequence(prepared, profile.Read(setting::general::IgnoreCharText));
         if (m_engine.Speak(prepared))
             return tofile::SpeakOutcome::Accepted;
         m_refusal = m_engine.sapi5().lastErrorText();

@@ -1,6 +1,7 @@
 #include "app/core/FirstRunDefaults.h"
 
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 #include "platform/shell/ProgramPaths.h"
 
@@ -8,83 +9,79 @@ namespace tw {
 
 namespace {
 
+// Each key is read with a sentinel that counts as missing (some stored
+// values count too) and, when it comes back, the setting's default is
+// written. The sentinels differ from the defaults by design.
 struct IntDefault
 {
-    const QString& section;
-    const QString& entry;
-    int missing; // the sentinel read default
-    int value;   // written when the sentinel comes back
-};
-
-struct StringDefault
-{
-    const QString& section;
-    const QString& entry;
-    QString value; // written when the stored text is missing or empty
+    const IntSetting& setting;
+    int missing;
 };
 
 void writeIntDefault(const Profile& profile, const IntDefault& d)
 {
-    if (profile.GetProfileInt(d.section, d.entry, d.missing) == d.missing)
-        profile.WriteProfileInt(d.section, d.entry, d.value);
+    const IntSetting& s = d.setting;
+    if (profile.GetProfileInt(s.section, s.entry, d.missing) == d.missing)
+        profile.WriteProfileInt(s.section, s.entry, s.fallback);
 }
 
-void writeStringDefault(const Profile& profile, const StringDefault& d)
+// An empty text counts as missing.
+void writeStringDefault(const Profile& profile, const QString& section, const QString& entry,
+                        const QString& value)
 {
-    if (profile.GetProfileString(d.section, d.entry, QString()).isEmpty())
-        profile.WriteProfileString(d.section, d.entry, d.value);
+    if (profile.GetProfileString(section, entry, QString()).isEmpty())
+        profile.WriteProfileString(section, entry, value);
+}
+
+void writeStringDefault(const Profile& profile, const StringSetting& s)
+{
+    writeStringDefault(profile, s.section, s.entry, s.fallback);
 }
 
 } // namespace
 
 int WriteFirstRunDefaults(const Profile& profile)
 {
-    using namespace keys;
+    using namespace setting;
     const IntDefault clipboardAndAlarm[] = {
-        {section::Clipboard, clipboard::Watch, -1, 1},
-        {section::Clipboard, clipboard::IgnoreText, -1, 10},
-        {section::Clipboard, clipboard::IgnoreChanged, -1, 1},
-        {section::Clipboard, clipboard::IfPrompt, -1, 1},
-        {section::Clipboard, clipboard::PromptSecond, -1, 10},
-        {section::Clipboard, clipboard::Action, -1, 0},
-        {section::Alarm, alarm::EnableAlarm, -1, 1},
-        {section::Alarm, alarm::Interval, -1, 60},
+        {clipboard::Watch, -1},    {clipboard::IgnoreText, -1},   {clipboard::IgnoreChanged, -1},
+        {clipboard::IfPrompt, -1}, {clipboard::PromptSecond, -1}, {clipboard::Action, -1},
+        {alarm::EnableAlarm, -1},  {alarm::Interval, -1},
     };
     for (const auto& d : clipboardAndAlarm)
         writeIntDefault(profile, d);
 
-    const StringDefault alarmTexts[] = {
-        {section::Alarm, alarm::AlarmText1, QStringLiteral("The time is")},
-        {section::Alarm, alarm::AlarmText2, QStringLiteral("o'clock")},
-        {section::Alarm, alarm::AlarmText3, QStringLiteral("Minute")},
-    };
-    for (const auto& d : alarmTexts)
-        writeStringDefault(profile, d);
+    for (const StringSetting* text : {&alarm::AlarmText1, &alarm::AlarmText2, &alarm::AlarmText3})
+        writeStringDefault(profile, *text);
 
-    writeIntDefault(profile, {section::Alarm, alarm::EnablePlayWav, -1, 1});
-    writeStringDefault(profile, {section::Alarm, alarm::WavFile,
-                                 ProgramPaths::dataFile(QStringLiteral("ringout.wav"))});
-    writeStringDefault(profile, {section::Alarm, alarm::AfterText, QString()});
-    writeIntDefault(profile, {section::Alarm, alarm::EnablePopup, -1, 1});
+    writeIntDefault(profile, {alarm::EnablePlayWav, -1});
+    // The sound shipped beside the program; read later, a missing value
+    // means no sound, so this one is not the setting's default.
+    writeStringDefault(profile, keys::section::Alarm, keys::alarm::WavFile,
+                       ProgramPaths::dataFile(QStringLiteral("ringout.wav")));
+    writeStringDefault(profile, alarm::AfterText);
+    writeIntDefault(profile, {alarm::EnablePopup, -1});
 
-    const IntDefault font[] = {
-        {section::Font, font::FontSize, 0, 120},  {section::Font, font::Height, 0, -16},
-        {section::Font, font::Underline, -1, 0},  {section::Font, font::Italic, -1, 0},
-        {section::Font, font::Bold, -1, 0},       {section::Font, font::StrikeOut, -1, 0},
-        {section::Font, font::FontColor, -1, 0},
+    const IntDefault fontDefaults[] = {
+        {font::FontSize, 0}, {font::Height, 0},     {font::Underline, -1}, {font::Italic, -1},
+        {font::Bold, -1},    {font::StrikeOut, -1}, {font::FontColor, -1},
     };
-    for (const auto& d : font)
+    for (const auto& d : fontDefaults)
         writeIntDefault(profile, d);
     // Any number whose lowest byte is 255 names no real character set.
-    if ((profile.GetProfileInt(section::Font, font::CharSet, 255) & 0xFF) == 255)
-        profile.WriteProfileInt(section::Font, font::CharSet, 0);
-    writeStringDefault(profile, {section::Font, font::FaceName, QStringLiteral("Verdana")});
+    const IntSetting& charSet = font::CharSet;
+    if ((profile.GetProfileInt(charSet.section, charSet.entry, 255) & 0xFF) == 255)
+        profile.WriteProfileInt(charSet.section, charSet.entry, charSet.fallback);
+    writeStringDefault(profile, font::FaceName);
 
-    const int speakType = profile.GetProfileInt(section::Option, option::SpeakType, -1);
+    const IntSetting& speakTypeSetting = option::SpeakType;
+    const int speakType =
+        profile.GetProfileInt(speakTypeSetting.section, speakTypeSetting.entry, -1);
     if (speakType == -1)
-        profile.WriteProfileInt(section::Option, option::SpeakType, 0);
+        profile.WriteProfileInt(speakTypeSetting.section, speakTypeSetting.entry,
+                                speakTypeSetting.fallback);
     // Only the three speak modes exist; anything else stored reads as the first.
-    return speakType >= 0 && speakType <= 2 ? speakType : 0;
+    return speakType >= 0 && speakType <= 2 ? speakType : speakTypeSetting.fallback;
 }
 
 } // namespace tw

@@ -16,6 +16,7 @@
 #include "band/handoff/HandoffServer.h"
 #include "documents/widgets/DocumentList.h"
 #include "export/tofile/SpeakToFile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 #include "reading/widgets/ReadingController.h"
 #include "speech/engine/CSpeechEngine.h"
@@ -120,9 +121,8 @@ void CVOXDESKDlg::OnInitDialog()
     InitialiseSpeech();
     CTrayIcon::Callbacks tray;
     tray.menuState = [this] {
-        return CTrayIcon::MenuState{
-            m_state.m_bPaused, m_state.m_bSpeaking, m_state.m_bToFile,
-            m_profile.GetProfileInt(keys::section::Clipboard, keys::clipboard::Watch, 1) != 0};
+        return CTrayIcon::MenuState{m_state.m_bPaused, m_state.m_bSpeaking, m_state.m_bToFile,
+                                    m_profile.Read(setting::clipboard::Watch) != 0};
     };
     tray.sendCommand = [this](int id) { OnCommand(id); };
     tray.startHidden = [this] { return m_bStartHidden; };
@@ -290,8 +290,7 @@ void CVOXDESKDlg::timerEvent(QTimerEvent* event)
 
 void CVOXDESKDlg::OnTimer()
 {
-    const bool readNext =
-        m_profile.GetProfileInt(keys::section::General, keys::general::ReadNextDoc, 1) != 0;
+    const bool readNext = m_profile.Read(setting::general::ReadNextDoc) != 0;
     if (m_reading)
         m_reading->ReadNextDocument(readNext);
     UpdateElapsedTime();

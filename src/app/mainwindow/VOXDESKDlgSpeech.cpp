@@ -5,6 +5,7 @@
 #include "app/mainwindow/CommandIds.h"
 #include "app/mainwindow/StatusBar.h"
 #include "app/mainwindow/VOXDESKDlg.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 #include "reading/widgets/ReadingController.h"
 #include "speech/engine/CSpeechEngine.h"
@@ -209,7 +210,7 @@ qintptr CVOXDESKDlg::OnBandStop(qintptr, qintptr)
 
 bool CVOXDESKDlg::CloseBoxHidesWindow()
 {
-    if (m_profile.GetProfileInt(keys::section::General, keys::general::ResidesTray, 1) == 0)
+    if (m_profile.Read(setting::general::ResidesTray) == 0)
         return false;
     CTrayIcon::HideWindow(this);
     return true;

@@ -1,6 +1,7 @@
 #include "clipboard/core/ClipboardFilter.h"
 
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
 namespace tw {
@@ -10,7 +11,7 @@ ClipboardVerdict CheckClipboardChange(const ClipboardChange& change, const Profi
     using namespace keys;
     if (change.firstShowPending || change.toFile)
         return ClipboardVerdict::NotReady;
-    if (profile.GetProfileInt(section::Clipboard, clipboard::Watch, 1) == 0)
+    if (profile.Read(setting::clipboard::Watch) == 0)
         return ClipboardVerdict::WatchOff;
     if (change.takeOwnCopyMarker && change.takeOwnCopyMarker())
         return ClipboardVerdict::OwnCopy;
@@ -26,10 +27,10 @@ ClipboardVerdict CheckClipboardText(const QString& text, const QString& lastText
     // The limit counts bytes of the text in the system code page (UTF-8).
     // A text of at least that many UTF-16 units has at least as many bytes,
     // so only short texts need converting.
-    const int minimum = profile.GetProfileInt(section::Clipboard, clipboard::IgnoreText, 10);
+    const int minimum = profile.Read(setting::clipboard::IgnoreText);
     if (minimum > 0 && text.size() < minimum && text.toUtf8().size() < minimum)
         return ClipboardVerdict::TooShort;
-    if (profile.GetProfileInt(section::Clipboard, clipboard::IgnoreChanged, 1) != 0 &&
+    if (profile.Read(setting::clipboard::IgnoreChanged) != 0 &&
         text.compare(lastText, Qt::CaseInsensitive) == 0)
         return ClipboardVerdict::Unchanged;
     return ClipboardVerdict::Accepted;

@@ -4,6 +4,7 @@
 #include "clipboard/widgets/ClipboardSettingControls.h"
 #include "clipboard/widgets/DialogUnits.h"
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
 #include <QCheckBox>
@@ -29,7 +30,7 @@ constexpr int kCountdownPeriodMs = 1000;
 
 int settingsAction()
 {
-    return Profile().GetProfileInt(keys::section::Clipboard, keys::clipboard::Action, 0);
+    return Profile().Read(setting::clipboard::Action);
 }
 
 } // namespace
@@ -142,8 +143,7 @@ void CDlgPromptClipboard::hideEvent(QHideEvent* event)
 void CDlgPromptClipboard::startCountdown()
 {
     m_nElapsed = 0;
-    m_nRemaining =
-        Profile().GetProfileInt(keys::section::Clipboard, keys::clipboard::PromptSecond, 10);
+    m_nRemaining = Profile().Read(setting::clipboard::PromptSecond);
     // A range of 0..0 would turn the bar into a busy indicator.
     m_progress->setRange(0, qMax(m_nRemaining, 1));
     m_progress->setValue(qMax(m_nRemaining, 0));

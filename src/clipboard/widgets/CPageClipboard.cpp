@@ -2,6 +2,7 @@
 
 #include "clipboard/widgets/ClipboardSettingControls.h"
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
 #include <QCheckBox>
@@ -45,7 +46,7 @@ CPageClipboard::CPageClipboard(QWidget* parent) : QWidget(parent)
 
     using namespace keys;
     const Profile profile;
-    const int action = profile.GetProfileInt(section::Clipboard, clipboard::Action, 0);
+    const int action = profile.Read(setting::clipboard::Action);
     // A stored number outside the list selects nothing rather than a wrong item.
     m_defaultAction->setCurrentIndex(action >= 0 && action < m_defaultAction->count() ? action
                                                                                       : -1);

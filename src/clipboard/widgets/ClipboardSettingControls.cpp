@@ -2,6 +2,7 @@
 
 #include "platform/settings/NumberText.h"
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
 #include <QCheckBox>
@@ -96,15 +97,12 @@ void ClipboardSettingControls::Load()
     using namespace keys;
     m_initialising = true;
     const Profile profile;
-    const auto read = [&](const QString& entry, int fallback) {
-        return profile.GetProfileInt(section::Clipboard, entry, fallback);
-    };
-    watch->setChecked(read(clipboard::Watch, 1) != 0);
-    ignoreLength->setValue(read(clipboard::IgnoreText, 10));
-    ignoreChanged->setChecked(read(clipboard::IgnoreChanged, 1) != 0);
-    const bool ifPrompt = read(clipboard::IfPrompt, 1) != 0;
+    watch->setChecked(profile.Read(setting::clipboard::Watch) != 0);
+    ignoreLength->setValue(profile.Read(setting::clipboard::IgnoreText));
+    ignoreChanged->setChecked(profile.Read(setting::clipboard::IgnoreChanged) != 0);
+    const bool ifPrompt = profile.Read(setting::clipboard::IfPrompt) != 0;
     promptBox->setChecked(ifPrompt == (m_sense == PromptBoxSense::Prompt));
-    promptTime->setValue(read(clipboard::PromptSecond, 10));
+    promptTime->setValue(profile.Read(setting::clipboard::PromptSecond));
     UpdateEnabled();
     m_initialising = false;
 }

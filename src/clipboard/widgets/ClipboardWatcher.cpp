@@ -2,6 +2,7 @@
 
 #include "clipboard/widgets/CDlgPromptClipboard.h"
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 #include "reading/core/ReadingSession.h"
 
@@ -84,11 +85,10 @@ ClipboardVerdict ClipboardWatcher::ProcessClipboardText(const QString& text)
     const ClipboardVerdict verdict = CheckClipboardText(text, s.m_strClipText, profile);
     if (verdict != ClipboardVerdict::Accepted)
         return verdict;
-    if (profile.GetProfileInt(section::Clipboard, clipboard::IfPrompt, 1) != 0) {
+    if (profile.Read(setting::clipboard::IfPrompt) != 0) {
         s.acceptClipboardText(text);
         m_prompt->Offer(text);
-    } else if (DoClipboardAction(text,
-                                 profile.GetProfileInt(section::Clipboard, clipboard::Action, 0))) {
+    } else if (DoClipboardAction(text, profile.Read(setting::clipboard::Action))) {
         s.acceptClipboardText(text);
     }
     return verdict;
@@ -101,7 +101,7 @@ bool ClipboardWatcher::DoClipboardAction(const QString& text, int action)
 
 bool ClipboardWatcher::IsWatching()
 {
-    return Profile().GetProfileInt(keys::section::Clipboard, keys::clipboard::Watch, 1) != 0;
+    return Profile().Read(setting::clipboard::Watch) != 0;
 }
 
 void ClipboardWatcher::OnWatchClipboard()

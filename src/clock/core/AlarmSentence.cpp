@@ -1,6 +1,7 @@
 #include "clock/core/AlarmSentence.h"
 
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
 namespace tw {
@@ -8,6 +9,8 @@ namespace tw {
 AlarmTexts AlarmTextsFromSettings(const Profile& profile)
 {
     using namespace keys;
+    // A missing text is left out of the sentence rather than spoken as the
+    // text the first run writes.
     const auto read = [&](const QString& entry) {
         return profile.GetProfileString(section::Alarm, entry, QString());
     };

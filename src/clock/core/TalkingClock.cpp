@@ -2,6 +2,7 @@
 
 #include "clock/core/AlarmSentence.h"
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 #include "platform/shell/ProgramPaths.h"
 
@@ -18,9 +19,9 @@ AnnounceChoices AnnounceChoicesFromSettings(const Profile& profile)
 {
     using namespace keys;
     AnnounceChoices choices;
-    choices.popup = profile.GetProfileInt(section::Alarm, alarm::EnablePopup, 1) != 0;
-    choices.playSound = profile.GetProfileInt(section::Alarm, alarm::EnablePlayWav, 1) != 0;
-    choices.soundFile = profile.GetProfileString(section::Alarm, alarm::WavFile, QString());
+    choices.popup = profile.Read(setting::alarm::EnablePopup) != 0;
+    choices.playSound = profile.Read(setting::alarm::EnablePlayWav) != 0;
+    choices.soundFile = profile.Read(setting::alarm::WavFile);
     if (choices.soundFile.isEmpty())
         choices.soundFile = DefaultAlarmSoundFile();
     return choices;
@@ -52,12 +53,12 @@ bool TalkingClock::Check()
 {
     using namespace keys;
     const Profile profile;
-    if (profile.GetProfileInt(section::Alarm, alarm::EnableAlarm, 1) == 0)
+    if (profile.Read(setting::alarm::EnableAlarm) == 0)
         return false;
     const QTime now = m_clock ? m_clock() : QTime::currentTime();
     const int hour = now.hour();
     const int minute = now.minute();
-    const int interval = profile.GetProfileInt(section::Alarm, alarm::Interval, 60);
+    const int interval = profile.Read(setting::alarm::Interval);
     if (!IsAlarmMinute(minute, interval)) {
         m_memory.announced = false;
         return false;

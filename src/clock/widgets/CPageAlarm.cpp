@@ -4,6 +4,7 @@
 #include "clock/core/AlarmSentence.h"
 #include "clock/core/TalkingClock.h"
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
 #include <QCheckBox>
@@ -139,21 +140,16 @@ void CPageAlarm::load()
 {
     using namespace keys;
     const Profile profile;
-    const auto flag = [&](const QString& entry) {
-        return profile.GetProfileInt(section::Alarm, entry, 1) != 0;
-    };
-    const auto text = [&](const QString& entry, const QString& fallback) {
-        return profile.GetProfileString(section::Alarm, entry, fallback);
-    };
-    m_enable->setChecked(flag(alarm::EnableAlarm));
-    m_interval->setValue(profile.GetProfileInt(section::Alarm, alarm::Interval, 60));
-    m_text1->setText(text(alarm::AlarmText1, QStringLiteral("The time is")));
-    m_text2->setText(text(alarm::AlarmText2, QStringLiteral("o'clock")));
-    m_text3->setText(text(alarm::AlarmText3, QStringLiteral("Minute")));
-    m_playWav->setChecked(flag(alarm::EnablePlayWav));
+    const auto flag = [&](const IntSetting& key) { return profile.Read(key) != 0; };
+    m_enable->setChecked(flag(setting::alarm::EnableAlarm));
+    m_interval->setValue(profile.Read(setting::alarm::Interval));
+    m_text1->setText(profile.Read(setting::alarm::AlarmText1));
+    m_text2->setText(profile.Read(setting::alarm::AlarmText2));
+    m_text3->setText(profile.Read(setting::alarm::AlarmText3));
+    m_playWav->setChecked(flag(setting::alarm::EnablePlayWav));
     m_wavFile->setText(AnnounceChoicesFromSettings(profile).soundFile);
-    m_afterText->setText(text(alarm::AfterText, QString()));
-    m_popup->setChecked(flag(alarm::EnablePopup));
+    m_afterText->setText(profile.Read(setting::alarm::AfterText));
+    m_popup->setChecked(flag(setting::alarm::EnablePopup));
     updateEnabled();
 }
 

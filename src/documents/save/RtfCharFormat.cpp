@@ -1,6 +1,7 @@
 #include "documents/save/RtfCharFormat.h"
 
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
 namespace tw {
@@ -8,19 +9,19 @@ namespace tw {
 RtfCharFormat RtfCharFormatFromSettings(const Profile& profile)
 {
     using namespace keys;
-    const auto flag = [&](const QString& entry) {
-        return profile.GetProfileInt(section::Font, entry, 0) != 0;
-    };
+    const auto flag = [&](const IntSetting& key) { return profile.Read(key) != 0; };
     RtfCharFormat format;
+    // With no face stored the exported text names none and the reader's
+    // program picks its own, rather than the editors' face.
     format.faceName = profile.GetProfileString(section::Font, font::FaceName, QString());
-    format.fontSizeTenths = profile.GetProfileInt(section::Font, font::FontSize, 120);
-    format.bold = flag(font::Bold);
-    format.italic = flag(font::Italic);
-    format.underline = flag(font::Underline);
-    format.strikeOut = flag(font::StrikeOut);
-    format.color = static_cast<quint32>(profile.GetProfileInt(section::Font, font::FontColor, 0));
+    format.fontSizeTenths = profile.Read(setting::font::FontSize);
+    format.bold = flag(setting::font::Bold);
+    format.italic = flag(setting::font::Italic);
+    format.underline = flag(setting::font::Underline);
+    format.strikeOut = flag(setting::font::StrikeOut);
+    format.color = static_cast<quint32>(profile.Read(setting::font::FontColor));
     // A font's character set is one byte.
-    format.charSet = profile.GetProfileInt(section::Font, font::CharSet, 0) & 0xFF;
+    format.charSet = profile.Read(setting::font::CharSet) & 0xFF;
     return format;
 }
 

@@ -1,6 +1,7 @@
 #include "documents/widgets/EditorFont.h"
 
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
 namespace tw {
@@ -15,22 +16,19 @@ QFont EditorFontFromSettings(const Profile& profile)
 {
     using namespace keys;
     QFont font;
-    const QString face =
-        profile.GetProfileString(section::Font, font::FaceName, QStringLiteral("Verdana"));
+    const QString face = profile.Read(setting::font::FaceName);
     if (!face.isEmpty())
         font.setFamilies({face});
     // A negative height is the character height; a positive one is the cell
     // height, which for the usual fonts is close enough to use as is.
-    const int height = profile.GetProfileInt(section::Font, font::Height, -16);
+    const int height = profile.Read(setting::font::Height);
     if (height != 0)
         font.setPixelSize(qAbs(height));
-    const auto flag = [&](const QString& entry) {
-        return profile.GetProfileInt(section::Font, entry, 0) != 0;
-    };
-    font.setWeight(flag(font::Bold) ? QFont::Bold : QFont::Normal);
-    font.setItalic(flag(font::Italic));
-    font.setUnderline(flag(font::Underline));
-    font.setStrikeOut(flag(font::StrikeOut));
+    const auto flag = [&](const IntSetting& key) { return profile.Read(key) != 0; };
+    font.setWeight(flag(setting::font::Bold) ? QFont::Bold : QFont::Normal);
+    font.setItalic(flag(setting::font::Italic));
+    font.setUnderline(flag(setting::font::Underline));
+    font.setStrikeOut(flag(setting::font::StrikeOut));
     // Font/CharSet has no counterpart: Qt fonts are Unicode and fall back
     // per character to a font that has the glyph.
     return font;
@@ -39,12 +37,10 @@ QFont EditorFontFromSettings(const Profile& profile)
 EditorColors EditorColorsFromSettings(const Profile& profile)
 {
     using namespace keys;
-    const auto color = [&](const QString& section, const QString& entry, int fallback) {
-        return ColorFromSettingsValue(
-            static_cast<quint32>(profile.GetProfileInt(section, entry, fallback)));
+    const auto color = [&](const IntSetting& setting) {
+        return ColorFromSettingsValue(static_cast<quint32>(profile.Read(setting)));
     };
-    return {color(section::Font, font::FontColor, 0),
-            color(section::Editor, editor::BackColor, 0xFFFFFF)};
+    return {color(setting::font::FontColor), color(setting::editor::BackColor)};
 }
 
 } // namespace tw

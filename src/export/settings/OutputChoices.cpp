@@ -1,6 +1,7 @@
 #include "export/settings/OutputChoices.h"
 
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 #include "platform/shell/ProgramPaths.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int kMissing = -1;
 
+// Read with a sentinel rather than the setting's default: a missing choice
+// selects a list position of its own, not the value the default names.
 int readInt(const Profile& profile, const QString& entry)
 {
     return profile.GetProfileInt(keys::section::Output, entry, kMissing);
@@ -80,7 +83,7 @@ OutputChoices loadOutputChoices(const Profile& profile, const std::optional<WavF
     choices.channel = positionOrDefault(readInt(profile, keys::output::Channel),
                                         static_cast<int>(channelNames().size()), 0);
 
-    choices.folder = profile.GetProfileString(keys::section::Output, keys::output::Folder, {});
+    choices.folder = profile.Read(setting::output::Folder);
     if (choices.folder.isEmpty())
         choices.folder = defaultFolder;
     return choices;

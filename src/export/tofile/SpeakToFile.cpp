@@ -5,6 +5,7 @@
 #include "export/tofile/OutputFiles.h"
 #include "export/tofile/ToFileTexts.h"
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 #include "reading/core/ReadingSession.h"
 #include "reading/core/TextPreparation.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-
 #include <optional>
 
 namespace tw::tofile {
@@ -332,8 +332,7 @@ ToFileRequest requestFromSettings(const Profile& profile, const QString& text,
     request.wavQuality = stored.wavQuality;
     request.realTimeValue = stored.realTimeValue;
     request.mp3 = output::readMp3Settings(profile);
-    request.highlight =
-        profile.GetProfileInt(keys::section::Editor, keys::editor::Highlite, 1) != 0;
+    request.highlight = profile.Read(setting::editor::Highlite) != 0;
     return request;
 }
 

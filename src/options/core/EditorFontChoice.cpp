@@ -1,6 +1,7 @@
 #include "options/core/EditorFontChoice.h"
 
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
 #include <QtMath>
@@ -29,23 +30,21 @@ quint32 SettingsValueFromColor(const QColor& color)
 EditorFontChoice EditorFontChoiceFromSettings(const Profile& profile, qreal dpi)
 {
     using namespace keys;
-    const auto read = [&](const QString& entry, int fallback) {
-        return profile.GetProfileInt(section::Font, entry, fallback);
-    };
     EditorFontChoice choice;
-    choice.font.setFamilies(
-        {profile.GetProfileString(section::Font, font::FaceName, QStringLiteral("Verdana"))});
-    const int tenths = read(font::FontSize, 0);
-    const int height = read(font::Height, -16);
+    choice.font.setFamilies({profile.Read(setting::font::FaceName)});
+    // A missing size is taken from the height here, not from the size that
+    // rich text export falls back to.
+    const int tenths = profile.GetProfileInt(section::Font, font::FontSize, 0);
+    const int height = profile.Read(setting::font::Height);
     qreal points = tenths > 0 ? tenths / 10.0 : qAbs(height) * kPointsPerInch / dpi;
     if (points <= 0)
         points = 12;
     choice.font.setPointSizeF(points);
-    choice.font.setWeight(read(font::Bold, 0) != 0 ? QFont::Bold : QFont::Normal);
-    choice.font.setItalic(read(font::Italic, 0) != 0);
-    choice.font.setUnderline(read(font::Underline, 0) != 0);
-    choice.font.setStrikeOut(read(font::StrikeOut, 0) != 0);
-    choice.color = colorFromValue(static_cast<quint32>(read(font::FontColor, 0)));
+    choice.font.setWeight(profile.Read(setting::font::Bold) != 0 ? QFont::Bold : QFont::Normal);
+    choice.font.setItalic(profile.Read(setting::font::Italic) != 0);
+    choice.font.setUnderline(profile.Read(setting::font::Underline) != 0);
+    choice.font.setStrikeOut(profile.Read(setting::font::StrikeOut) != 0);
+    choice.color = colorFromValue(static_cast<quint32>(profile.Read(setting::font::FontColor)));
     return choice;
 }
 

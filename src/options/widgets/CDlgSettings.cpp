@@ -4,6 +4,7 @@
 #include "clipboard/widgets/DialogUnits.h"
 #include "clock/widgets/CPageAlarm.h"
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ CDlgSettings::CDlgSettings(SettingsDialogServices services, QWidget* parent) : Q
                    QStringLiteral("General"));
 
     // A stored index that names no page (an edited settings file) opens the first.
-    int shown = Profile().GetProfileInt(keys::section::SysOption, keys::sysoption::OptionTab, 0);
+    int shown = Profile().Read(setting::sysoption::OptionTab);
     if (shown < 0 || shown >= kPageCount)
         shown = kPageClipboard;
     m_tabs->setCurrentIndex(shown);

@@ -3,6 +3,7 @@
 #include "options/core/AutostartEntry.h"
 #include "options/widgets/EditorFontDialog.h"
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
 #include <QCheckBox>
@@ -78,14 +79,13 @@ CPageGeneral::CPageGeneral(GeneralPageServices services, QWidget* parent)
     using namespace keys;
     connect(m_font, &QPushButton::clicked, this, &CPageGeneral::OnFont);
     connect(m_backColor, &QPushButton::clicked, this, &CPageGeneral::OnBackColor);
-    setUpCheckBox(m_highlight, section::Editor, editor::Highlite);
-    setUpCheckBox(m_login, section::General, general::Login);
-    setUpCheckBox(m_readNext, section::General, general::ReadNextDoc);
-    setUpCheckBox(m_residesTray, section::General, general::ResidesTray);
-    setUpCheckBox(m_ignore, section::General, general::IgnoreCharacters);
+    setUpCheckBox(m_highlight, setting::editor::Highlite);
+    setUpCheckBox(m_login, setting::general::Login);
+    setUpCheckBox(m_readNext, setting::general::ReadNextDoc);
+    setUpCheckBox(m_residesTray, setting::general::ResidesTray);
+    setUpCheckBox(m_ignore, setting::general::IgnoreCharacters);
 
-    m_ignoreText->setText(
-        Profile().GetProfileString(section::General, general::IgnoreCharText, QString()));
+    m_ignoreText->setText(Profile().Read(setting::general::IgnoreCharText));
     connect(m_ignoreText, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!m_initialising)
             Profile().WriteProfileString(section::General, general::IgnoreCharText, text);
@@ -122,13 +122,12 @@ void CPageGeneral::buildLayout()
 // Each box starts from its stored value (default on, except the ignore
 // box) and is written back at once, normalised to 0 or 1, with its side
 // effects: opening the page brings the autostart entry in line with Login.
-void CPageGeneral::setUpCheckBox(QCheckBox* box, const QString& section, const QString& entry)
+void CPageGeneral::setUpCheckBox(QCheckBox* box, const IntSetting& setting)
 {
-    const int fallback = box == m_ignore ? 0 : 1;
-    const bool on = Profile().GetProfileInt(section, entry, fallback) != 0;
+    const bool on = Profile().Read(setting) != 0;
     box->setChecked(on);
-    const auto store = [this, box, section, entry](bool checked) {
-        Profile().WriteProfileInt(section, entry, checked ? 1 : 0);
+    const auto store = [this, box, setting](bool checked) {
+        Profile().WriteProfileInt(setting.section, setting.entry, checked ? 1 : 0);
         sideEffects(box, checked);
     };
     store(on);
@@ -172,8 +171,8 @@ void CPageGeneral::OnBackColor()
 {
     using namespace keys;
     const Profile profile;
-    const QColor current = colorFromValue(
-        static_cast<quint32>(profile.GetProfileInt(section::Editor, editor::BackColor, 0xFFFFFF)));
+    const QColor current =
+        colorFromValue(static_cast<quint32>(profile.Read(setting::editor::BackColor)));
     const auto chosen = m_services.chooseColor(this, current);
     if (!chosen)
         return;

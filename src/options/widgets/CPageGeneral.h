@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace tw {
 
+struct IntSetting;
+
 // What the General page needs from outside.
 struct GeneralPageServices
 {
@@ -42,7 +44,7 @@ public:
 
 private:
     void buildLayout();
-    void setUpCheckBox(QCheckBox* box, const QString& section, const QString& entry);
+    void setUpCheckBox(QCheckBox* box, const IntSetting& setting);
     void sideEffects(QCheckBox* box, bool on);
     QString programPath() const;
     qreal dpi() const;

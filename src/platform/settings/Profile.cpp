@@ -1,8 +1,9 @@
 #include "platform/settings/Profile.h"
 
+#include "platform/settings/SettingDefaults.h"
+
 #include <QSettings>
 #include <QVariant>
-
 #include <limits>
 
 namespace tw {
@@ -84,6 +85,16 @@ bool Profile::WriteProfileString(const QString& section, const QString& entry,
     store.setValue(keyOf(section, entry), value);
     store.sync();
     return store.status() == QSettings::NoError;
+}
+
+int Profile::Read(const IntSetting& setting) const
+{
+    return GetProfileInt(setting.section, setting.entry, setting.fallback);
+}
+
+QString Profile::Read(const StringSetting& setting) const
+{
+    return GetProfileString(setting.section, setting.entry, setting.fallback);
 }
 
 QString Profile::fileName() const

@@ -4,6 +4,9 @@
 
 namespace tw {
 
+struct IntSetting;
+struct StringSetting;
+
 // The per-user settings profile. Every call goes to the store itself: there
 // is no cache, and a read first picks up what another process wrote, so a
 // value changed anywhere is seen at its next point of use.
@@ -26,6 +29,10 @@ public:
                              const QString& defaultValue) const;
     bool WriteProfileString(const QString& section, const QString& entry,
                             const QString& value) const;
+
+    // A setting of the table in SettingDefaults.h, with its default there.
+    int Read(const IntSetting& setting) const;
+    QString Read(const StringSetting& setting) const;
 
     // The file behind the profile (for tests and diagnostics).
     QString fileName() const;

@@ -3,6 +3,7 @@
 #include "documents/widgets/CDocEditor.h"
 #include "documents/widgets/DocumentList.h"
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 #include "reading/core/ReadingSession.h"
 #include "reading/core/TextPreparation.h"
@@ -87,10 +88,9 @@ bool ReadingController::SpeakString(const QString& text)
     const Profile profile;
     using namespace keys;
     QString prepared = text;
-    if (profile.GetProfileInt(section::General, general::IgnoreCharacters, 0) != 0)
-        prepared = BlankIgnoredSequence(
-            prepared, profile.GetProfileString(section::General, general::IgnoreCharText, QString()));
-    const bool highlight = profile.GetProfileInt(section::Editor, editor::Highlite, 1) != 0;
+    if (profile.Read(setting::general::IgnoreCharacters) != 0)
+        prepared = BlankIgnoredSequence(prepared, profile.Read(setting::general::IgnoreCharText));
+    const bool highlight = profile.Read(setting::editor::Highlite) != 0;
     m_host.setProgress(0);
 
     if (s.m_bReadingClip) {

@@ -1,6 +1,7 @@
 #include "speech/engine/CSpeechEngine.h"
 
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
 namespace tw {
@@ -43,8 +44,7 @@ CSpeechEngine::InitResult CSpeechEngine::Initialise()
 
 int CSpeechEngine::SavedVoiceIndex() const
 {
-    const QString saved =
-        Profile().GetProfileString(keys::section::CurrentEngine, keys::engine::Option, QString());
+    const QString saved = Profile().Read(setting::engine::Option);
     return FindSavedVoice(m_catalogue, saved);
 }
 

@@ -1,17 +1,32 @@
 #include "platform/settings/Profile.h"
+#include "platform/settings/SettingDefaults.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
 
+using tw::IntSetting;
 using tw::Profile;
+using tw::StringSetting;
+namespace setting = tw::setting;
+
+Q_DECLARE_METATYPE(const IntSetting*)
+Q_DECLARE_METATYPE(const StringSetting*)
 
 class TestProfile : public QObject
 {
     Q_OBJECT
 
 private:
+    // Stores a value of any type under a key, bypassing the profile's writers.
+    static void storeRaw(const QString& section, const QString& entry, const QVariant& value)
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, Profile::kOrganisation,
+                        Profile::kApplication);
+        store.setValue(section + QLatin1Char('/') + entry, value);
+    }
+
     void writeRawFile(const QByteArray& contents)
     {
         QFile file(Profile().fileName());
@@ -111,6 +126,114 @@ private Q_SLOTS:
         band.WriteProfileString(QStringLiteral("Option"), QStringLiteral("Voice"), QStringLiteral("v"));
         QCOMPARE(main.GetProfileString(QStringLiteral("Option"), QStringLiteral("Voice"), QString()),
                  QString());
+    }
+
+    // Each setting names its key and the default its readers have always
+    // used; a missing or wrong-typed value reads as that default, and a
+    // stored one is read from that key.
+    void intSettingDefaults_data()
+    {
+        QTest::addColumn<const IntSetting*>("setting");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("expected");
+        const auto row = [](const IntSetting& s, const char* section, const char* entry, int d) {
+            QTest::addRow("%s/%s", section, entry) << &s << section << entry << d;
+        };
+        row(setting::option::SpeakType, "Option", "SpeakType", 0);
+        row(setting::clipboard::Watch, "Clipboard", "Watch", 1);
+        row(setting::clipboard::IgnoreText, "Clipboard", "IgnoreText", 10);
+        row(setting::clipboard::IgnoreChanged, "Clipboard", "IgnoreChanged", 1);
+        row(setting::clipboard::IfPrompt, "Clipboard", "IfPrompt", 1);
+        row(setting::clipboard::PromptSecond, "Clipboard", "PromptSecond", 10);
+        row(setting::clipboard::Action, "Clipboard", "Action", 0);
+        row(setting::alarm::EnableAlarm, "Alarm", "EnableAlarm", 1);
+        row(setting::alarm::Interval, "Alarm", "Interval", 60);
+        row(setting::alarm::EnablePlayWav, "Alarm", "EnablePlayWav", 1);
+        row(setting::alarm::EnablePopup, "Alarm", "EnablePopup", 1);
+        row(setting::font::FontSize, "Font", "FontSize", 120);
+        row(setting::font::Height, "Font", "Height", -16);
+        row(setting::font::Underline, "Font", "Underline", 0);
+        row(setting::font::Italic, "Font", "Italic", 0);
+        row(setting::font::Bold, "Font", "Bold", 0);
+        row(setting::font::StrikeOut, "Font", "StrikeOut", 0);
+        row(setting::font::FontColor, "Font", "FontColor", 0);
+        row(setting::font::CharSet, "Font", "CharSet", 0);
+        row(setting::editor::Highlite, "Editor", "Highlite", 1);
+        row(setting::editor::BackColor, "Editor", "BackColor", 0xFFFFFF);
+        row(setting::general::Login, "General", "Login", 1);
+        row(setting::general::ReadNextDoc, "General", "ReadNextDoc", 1);
+        row(setting::general::ResidesTray, "General", "ResidesTray", 1);
+        row(setting::general::IgnoreCharacters, "General", "IgnoreCharacters", 0);
+        row(setting::sysoption::OptionTab, "SysOption", "OptionTab", 0);
+        row(setting::output::Format, "Output", "Format", 0);
+        row(setting::output::WAV, "Output", "WAV", -1);
+        row(setting::output::Speed, "Output", "Speed", -1);
+        row(setting::output::Freq, "Output", "Freq", 44100);
+        row(setting::output::Bitrate, "Output", "Bitrate", 128);
+        row(setting::output::Channel, "Output", "Channel", 0);
+        row(setting::mp3::bOriginal, "Mp3 Option", "bOriginal", 0);
+        row(setting::mp3::bCRC, "Mp3 Option", "bCRC", 0);
+        row(setting::mp3::bCopyright, "Mp3 Option", "bCopyright", 0);
+        row(setting::mp3::bEnableVBR, "Mp3 Option", "bEnableVBR", 0);
+        row(setting::mp3::nVBRQuality, "Mp3 Option", "nVBRQuality", 5);
+    }
+    void intSettingDefaults()
+    {
+        QFETCH(const IntSetting*, setting);
+        QFETCH(QString, section);
+        QFETCH(QString, entry);
+        QFETCH(int, expected);
+        QCOMPARE(setting->section, section);
+        QCOMPARE(setting->entry, entry);
+        const Profile profile;
+        QCOMPARE(profile.Read(*setting), expected);
+        storeRaw(section, entry, QStringLiteral("not a number"));
+        QCOMPARE(profile.Read(*setting), expected);
+        storeRaw(section, entry, QStringList{QStringLiteral("1"), QStringLiteral("2")});
+        QCOMPARE(profile.Read(*setting), expected);
+        QVERIFY(profile.WriteProfileInt(section, entry, expected + 7));
+        QCOMPARE(profile.Read(*setting), expected + 7);
+    }
+
+    void stringSettingDefaults_data()
+    {
+        QTest::addColumn<const StringSetting*>("setting");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const StringSetting& s, const char* section, const char* entry,
+                            const char* d) {
+            QTest::addRow("%s/%s", section, entry)
+                << &s << section << entry << QString::fromUtf8(d);
+        };
+        row(setting::engine::Option, "Current Engine", "Option", "");
+        row(setting::alarm::AlarmText1, "Alarm", "AlarmText1", "The time is");
+        row(setting::alarm::AlarmText2, "Alarm", "AlarmText2", "o'clock");
+        row(setting::alarm::AlarmText3, "Alarm", "AlarmText3", "Minute");
+        row(setting::alarm::WavFile, "Alarm", "WavFile", "");
+        row(setting::alarm::AfterText, "Alarm", "AfterText", "");
+        row(setting::font::FaceName, "Font", "FaceName", "Verdana");
+        row(setting::general::IgnoreCharText, "General", "IgnoreCharText", "");
+        row(setting::output::Folder, "Output", "Folder", "");
+    }
+    void stringSettingDefaults()
+    {
+        QFETCH(const StringSetting*, setting);
+        QFETCH(QString, section);
+        QFETCH(QString, entry);
+        QFETCH(QString, expected);
+        QCOMPARE(setting->section, section);
+        QCOMPARE(setting->entry, entry);
+        const Profile profile;
+        QCOMPARE(profile.Read(*setting), expected);
+        storeRaw(section, entry, QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        QCOMPARE(profile.Read(*setting), expected);
+        QVERIFY(profile.WriteProfileString(section, entry, QStringLiteral("stored")));
+        QCOMPARE(profile.Read(*setting), QStringLiteral("stored"));
+        // An empty text is a value, not a missing one.
+        QVERIFY(profile.WriteProfileString(section, entry, QString()));
+        QCOMPARE(profile.Read(*setting), QString());
     }
 };
 
