@@ -60,13 +60,17 @@ for f in ./usr/bin/voxdesk ./usr/bin/tellwick ./usr/share/tellwick/help/index.ht
 done
 grep -q ' ./usr/share/metainfo/.*\.metainfo\.xml$' "$out/contents.txt" && pass "contains the metainfo" || fail "no metainfo"
 outside=$(awk '{print $6}' "$out/contents.txt" |
-          grep -vE '^\./$|^\./usr/|^\./etc/$|^\./etc/opt/$|^\./etc/(chromium|opt/chrome)/native-messaging-hosts/')
+          grep -vE '^\./$|^\./usr/|^\./etc/$|^\./etc/opt/$|^\./etc/(chromium|opt/chrome)/(native-messaging-hosts/.*)?$')
 [[ -z "$outside" ]] && pass "everything under /usr (and the browsers' /etc folders)" || fail "outside /usr: $outside"
 grep -q -- '-rwx' <<<"$(grep ' ./usr/bin/voxdesk$' "$out/contents.txt")" && pass "voxdesk executable" || fail "voxdesk mode"
 grep -v '^d' "$out/contents.txt" | awk '{print $2}' | grep -qv '^root/root$' && fail "files not owned by root"
 
 # ---- 2. lintian: nothing but overrides.
-lintian --fail-on error,warning --display-info --show-overrides "$deb" >"$out/lintian.txt" 2>&1
+# The overridden tags are listed for the log, but only what is not
+# overridden decides: lintian counts a shown override of an error-level tag
+# against --fail-on.
+lintian --fail-on none --display-info --show-overrides "$deb" >"$out/lintian.txt" 2>&1
+lintian --fail-on error,warning "$deb" >/dev/null 2>&1
 rc=$?
 phase "lintian done ($rc)"
 cat "$out/lintian.txt"
