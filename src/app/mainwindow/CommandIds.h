@@ -1,5 +1,7 @@
 #pragma once
 
+#include "band/handoff/HandoffFrame.h"
+
 // The numbers the main window is addressed by. They are the program's own
 // and stay stable: the band, the tray menu, the editor's context menu and the
 // string table all refer to them.
@@ -37,14 +39,15 @@ enum CommandId : int {
 // Private window messages (WM_USER is 0x400) and the one system message the
 // band sends. They arrive as PrivateMessageEvent.
 enum PrivateMessage : int {
-    WM_COPYDATA = 0x4A,
+    // The band's numbers are those of its hand-off frames.
+    WM_COPYDATA = handoff::WM_COPYDATA,
     WM_TRAY_CALLBACK = 0x401,
-    WM_BAND_PAUSE = 0x463,
-    WM_BAND_STOP = 0x464,
+    WM_BAND_PAUSE = handoff::WM_BAND_PAUSE,
+    WM_BAND_STOP = handoff::WM_BAND_STOP,
     WM_SAPI5_EVENT = 0x465,
-    WM_BAND_QUERY_VOICE = 0x468,
-    WM_BAND_CONFIRM_SAVE = 0x46A,
-    WM_BAND_QUERY_OUTPUT = 0x46B,
+    WM_BAND_QUERY_VOICE = handoff::WM_BAND_QUERY_VOICE,
+    WM_BAND_CONFIRM_SAVE = handoff::WM_BAND_CONFIRM_SAVE,
+    WM_BAND_QUERY_OUTPUT = handoff::WM_BAND_QUERY_OUTPUT,
 };
 
 // Child controls of the main window (dialog 130) and the bars made at run time.
