@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSlider>
+#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimerEvent>
@@ -39,9 +40,6 @@ namespace {
 // Dialog 130 is 428 x 336 dialog units.
 constexpr int kClientWidth = 642;  // 428 x 1.5
 constexpr int kClientHeight = 546; // 336 x 1.625
-// The tab area's fixed place in the client area.
-constexpr int kTabLeft = 5;
-constexpr int kTabTop = 100;
 
 } // namespace
 
@@ -54,6 +52,7 @@ CVOXDESKDlg::CVOXDESKDlg(QStringList arguments, QWidget* parent)
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     resize(kClientWidth, kClientHeight);
+    setAcceptDrops(true);
     CreateVoiceControls();
     OnInitDialog();
 }
@@ -114,6 +113,8 @@ void CVOXDESKDlg::OnInitDialog()
     m_documents->setObjectName(QStringLiteral("documents"));
     m_documents->CreateFirstDocument();
     connect(m_documents, &DocumentList::commandRequested, this, [this](int id) { OnCommand(id); });
+    connect(m_documents, &DocumentList::filesDropped, this,
+            [this](const QStringList& files) { OpenFiles(files); });
     // 6. Progress and window icon.
     m_pStatusBar->progress()->setRange(0, 100);
     m_pStatusBar->progress()->setValue(0);
@@ -147,7 +148,9 @@ void CVOXDESKDlg::OnInitDialog()
     // 16. Web pages are rendered with QTextDocument: no browser object to start.
     // 17. Lay the controls out once.
     OnSize();
+    UpdateMinimumSize();
     UpdateToolbarStates();
+    InstallShortcuts();
     // 18. The band's local socket is opened here.
 
     // The stand-in for the modal loop's idle message.
@@ -159,7 +162,17 @@ void CVOXDESKDlg::OnInitDialog()
 int CVOXDESKDlg::DoModal()
 {
     setResult(0);
-    show();
+    // Without a notification area a hidden window could never come back:
+    // the hidden start becomes a minimised one.
+    if (m_bStartHidden && !TrayAvailable()) {
+        m_bStartHidden = false;
+        showMinimized();
+    } else {
+        show();
+    }
+    if (const QStringList files = FilesOfCommandLine(m_arguments); !files.isEmpty())
+        QMetaObject::invokeMethod(this, [this, files] { OpenFiles(files); },
+                                  Qt::QueuedConnection);
     QEventLoop loop;
     m_modalLoop = &loop;
     loop.exec(QEventLoop::DialogExec);
@@ -172,6 +185,9 @@ int CVOXDESKDlg::DoModal()
 // the normal case after "/minimize": the window runs its own loop instead.
 void CVOXDESKDlg::done(int result)
 {
+    // Escape, Enter, Exit, Quit and a closing close box all end here.
+    if (!m_bDestroyed && !ConfirmUnsavedOnExit())
+        return;
     QDialog::done(result);
     if (m_modalLoop)
         m_modalLoop->exit(result);
@@ -183,6 +199,22 @@ void CVOXDESKDlg::setVisible(bool visible)
     if (visible && m_bStartHidden)
         return;
     QDialog::setVisible(visible);
+}
+
+bool CVOXDESKDlg::TrayAvailable() const
+{
+    return m_trayAvailable ? m_trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+// A window hidden in the notification area comes back minimised when the
+// area goes away (its panel ended), so it stays reachable.
+void CVOXDESKDlg::KeepReachableWithoutTray()
+{
+    const bool hiddenInTray = m_bStartHidden || !m_bFirstShowPending;
+    if (!hiddenInTray || isVisible() || m_bDestroyed || TrayAvailable())
+        return;
+    m_bStartHidden = false;
+    showMinimized();
 }
 
 void CVOXDESKDlg::RevealWindow()
@@ -298,6 +330,7 @@ void CVOXDESKDlg::OnTimer()
         m_hooks.readNextStep(readNext);
     }
     UpdateElapsedTime();
+    KeepReachableWithoutTray();
     if (m_hooks.talkingClockStep)
         m_hooks.talkingClockStep();
 }
@@ -327,6 +360,8 @@ void CVOXDESKDlg::OnKickIdle()
     m_pStatusBar->SetText(
         0, QStringLiteral("Total opened document: %1").arg(m_documents->documentCount()));
     const ReadingState& s = m_state;
+    if (s.m_bSpeaking || s.m_bToFile)
+        m_statusNote.clear();
     if (!s.m_bSpeaking && s.m_bToFile) {
         // Speak to file writes its own progress text.
     } else if (!s.m_bSpeaking) {
@@ -334,7 +369,8 @@ void CVOXDESKDlg::OnKickIdle()
         const bool noVoice = m_pEngine && m_pEngine->catalogue().isEmpty();
         m_pStatusBar->SetText(1, noVoice ? QStringLiteral("No voice installed: install the "
                                                           "espeak-ng-data package")
-                                         : QStringLiteral("Ready"));
+                                 : m_statusNote.isEmpty() ? QStringLiteral("Ready")
+                                                          : m_statusNote);
     } else if (s.m_bPaused) {
         m_pStatusBar->SetText(1, QStringLiteral("Pause..."));
     } else if (s.m_bReadingClip) {
@@ -374,6 +410,13 @@ void CVOXDESKDlg::SetProgress(int percent)
 {
     if (m_pStatusBar)
         m_pStatusBar->progress()->setValue(qBound(0, percent, 100));
+}
+
+void CVOXDESKDlg::ShowStatusNote(const QString& note)
+{
+    m_statusNote = note;
+    if (m_pStatusBar)
+        m_pStatusBar->SetText(1, note);
 }
 
 void CVOXDESKDlg::SetPauseButtonText(bool paused)

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QEventLoop;
@@ -77,6 +78,15 @@ public:
     // Ends a hidden start: clears m_bStartHidden and brings the window up.
     void RevealWindow();
 
+    // Opens each file as Open does: the command line, drops, a second start.
+    void OpenFiles(const QStringList& paths);
+    // Asks about the documents at `indexes` that hold unsaved changes
+    // ("Save", "Discard", "Cancel"); false when they must stay.
+    bool ConfirmUnsaved(const QList<int>& indexes);
+    bool ConfirmUnsavedOnExit();
+    // Whether the desktop has a notification area for the icon just now.
+    bool TrayAvailable() const;
+
     // The reading controller, speak-to-file and the tray disable Speak, To
     // File and Close while a reading runs; the idle refresh keeps the rest.
     void EnableToolbarButton(int commandId, bool enabled);
@@ -84,6 +94,9 @@ public:
     void EnableReadingCommands(bool enabled);
     void SetPauseButtonText(bool paused);
     void SetProgress(int percent);
+    // A note that stands in the status bar in place of "Ready" until the
+    // next reading or conversion starts.
+    void ShowStatusNote(const QString& note);
 
     MainWindowHooks& hooks() { return m_hooks; }
     DocumentList* documents() const { return m_documents; }
@@ -124,6 +137,8 @@ public:
     int m_nLastAlarmHour = -1;
     int m_nElapsedSec = 0;
     int m_nTimerId = 0;
+    // Asked whenever it matters; the desktop's notification area by default.
+    std::function<bool()> m_trayAvailable;
     // No clipboard-viewer chain (QClipboard signals changes) and no browser
     // object (QTextDocument renders web pages): m_hWndNextViewer and
     // m_pBrowser have nothing to hold here.
@@ -135,6 +150,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend struct MessageMapEntry;
@@ -156,6 +173,9 @@ private:
     void UpdateElapsedTime();
     void UpdateToolbarStates();
     void MarkCurrentSpeakType();
+    void InstallShortcuts();          // VOXDESKDlgKeyboard.cpp
+    void UpdateMinimumSize();         // VOXDESKDlgKeyboard.cpp
+    void KeepReachableWithoutTray();
 
     // Handlers of the message map.
     qintptr OnOpen(qintptr, qintptr);
@@ -206,6 +226,14 @@ private:
     QSet<int> m_disabledButtons;
     QEventLoop* m_modalLoop = nullptr;
     bool m_bDestroyed = false;
+    QString m_statusNote;
+    QStringList m_pendingFiles;
+    bool m_bOpeningFiles = false;
+    bool m_bAskingAboutUnsaved = false;
+
+    // The tab area's fixed place in the client area.
+    static constexpr int kTabLeft = 5;
+    static constexpr int kTabTop = 100;
 };
 
 } // namespace tw

@@ -8,9 +8,13 @@
 #include "documents/widgets/DocumentList.h"
 #include "reading/widgets/ReadingController.h"
 #include "platform/settings/SettingKeys.h"
+#include "platform/shell/DesktopHandlers.h"
 #include "platform/shell/ProgramPaths.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QUrl>
 
 namespace tw {
@@ -173,16 +177,32 @@ qintptr CVOXDESKDlg::OnSaveAs(qintptr, qintptr)
 
 qintptr CVOXDESKDlg::OnCloseDocument(qintptr, qintptr)
 {
-    if (m_documents)
+    if (m_documents && ConfirmUnsaved({m_documents->currentDocument()}))
         m_documents->CloseCurrentDocument();
     return 0;
 }
 
-// The manual is opened by the desktop's browser; a failure is not reported.
+// The manual is opened by the desktop's browser. Where the desktop has
+// none, or the manual is missing, a message says where it is (or belongs)
+// instead of nothing happening.
 qintptr CVOXDESKDlg::OnHelp(qintptr, qintptr)
 {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(ProgramPaths::dataFile(QStringLiteral("help/index.html"))));
+    const QString manual = ProgramPaths::dataFile(QStringLiteral("help/index.html"));
+    QString problem;
+    if (!QFileInfo::exists(manual))
+        problem = QStringLiteral("The manual is missing; it belongs at:");
+    else if (!DesktopHasHandlerFor(QStringLiteral("text/html")) ||
+             !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        problem = QStringLiteral("This desktop has no program set up to show the manual. "
+                                 "Open it in a web browser; it is at:");
+    if (!problem.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Help"),
+                        problem + QLatin1Char('\n') + QDir::toNativeSeparators(manual),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("helpMissing"));
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box.exec();
+    }
     return 0;
 }
 

@@ -224,6 +224,11 @@ bool CVOXDESKDlg::CloseBoxHidesWindow()
 {
     if (m_profile.GetProfileInt(keys::section::General, keys::general::ResidesTray, 1) == 0)
         return false;
+    // Without a notification area the window could never be shown again.
+    if (!TrayAvailable()) {
+        showMinimized();
+        return true;
+    }
     CTrayIcon::HideWindow(this);
     return true;
 }
