@@ -151,6 +151,7 @@ void CVOXDESKDlg::OnInitDialog()
     UpdateMinimumSize();
     UpdateToolbarStates();
     InstallShortcuts();
+    InitialiseMediaControls();
     // 18. The band's local socket is opened here.
 
     // The stand-in for the modal loop's idle message.
@@ -381,6 +382,7 @@ void CVOXDESKDlg::OnKickIdle()
         m_pStatusBar->SetText(1, QStringLiteral("Speaking..."));
     }
     UpdateToolbarStates();
+    RefreshMediaControls();
 }
 
 void CVOXDESKDlg::UpdateToolbarStates()

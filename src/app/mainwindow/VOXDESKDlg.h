@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/mainwindow/VoiceControls.h"
+#include "band/handoff/HandoffFrame.h"
 #include "platform/settings/Profile.h"
 #include "reading/core/ReadingState.h"
 #include "reading/widgets/ReadingHost.h"
@@ -12,11 +13,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QEventLoop;
 
 namespace tw {
 
+namespace mpris {
+class MprisPlayer;
+}
 class ClipboardWatcher;
 class CSpeechEngine;
 class CTrayIcon;
@@ -77,6 +82,12 @@ public:
 
     // Ends a hidden start: clears m_bStartHidden and brings the window up.
     void RevealWindow();
+
+    // A frame that reached the hand-off socket; the reply to send, if any.
+    std::optional<handoff::Frame> OnHandoffFrame(const handoff::Frame& frame);
+    // A second start of the program handed over its files; unless it said
+    // "/minimize" the window comes to the front.
+    void OnSecondStart(bool show, const QStringList& files);
 
     // Opens each file as Open does: the command line, drops, a second start.
     void OpenFiles(const QStringList& paths);
@@ -176,6 +187,8 @@ private:
     void InstallShortcuts();          // VOXDESKDlgKeyboard.cpp
     void UpdateMinimumSize();         // VOXDESKDlgKeyboard.cpp
     void KeepReachableWithoutTray();
+    void InitialiseMediaControls();   // VOXDESKDlgMpris.cpp
+    void RefreshMediaControls();
 
     // Handlers of the message map.
     qintptr OnOpen(qintptr, qintptr);
@@ -226,6 +239,7 @@ private:
     QSet<int> m_disabledButtons;
     QEventLoop* m_modalLoop = nullptr;
     bool m_bDestroyed = false;
+    mpris::MprisPlayer* m_mpris = nullptr;
     QString m_statusNote;
     QStringList m_pendingFiles;
     bool m_bOpeningFiles = false;
