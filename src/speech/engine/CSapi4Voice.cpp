@@ -2,8 +2,6 @@
 
 #include "speech/engine/SpeechEvents.h"
 
-#include <algorithm>
-
 namespace tw {
 
 using namespace speech4;
@@ -71,28 +69,14 @@ bool CSapi4Voice::ListVoices(VoiceCatalogue& catalogue, QString* message)
             *message = QStringLiteral("Couldn't clone ITTSEnum state, aborting enumeration test");
         return false;
     }
-    struct Listed
-    {
-        VoiceEntry entry;
-        ModeId modeId;
-    };
-    QList<Listed> listed;
     ModeInfo mode;
-    while (listed.size() < kMaxSapi4Modes && walk->Next(&mode) == kOk) {
+    int position = 0;
+    while (m_modes.size() < kMaxSapi4Modes && walk->Next(&mode) == kOk) {
         const bool anyWord = (mode.features & kFeatureAnyWord) != 0;
         const QByteArray id(reinterpret_cast<const char*>(mode.modeId.bytes.data()),
                             static_cast<qsizetype>(mode.modeId.bytes.size()));
-        listed.append({{Sapi4Label(mode.modeName, mode.speaker, anyWord), {}, id}, mode.modeId});
-    }
-    // The list is sorted by label so a voice is found by its name; a
-    // catalogue position stays the index of its mode.
-    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-        return VoiceLabelLess(a.entry.label, b.entry.label);
-    });
-    int position = 0;
-    for (const Listed& item : listed) {
-        catalogue.insert(position++, item.entry);
-        m_modes.append(item.modeId);
+        catalogue.insert(position++, {Sapi4Label(mode.modeName, mode.speaker, anyWord), {}, id});
+        m_modes.append(mode.modeId);
     }
     return !m_modes.isEmpty();
 }

@@ -30,6 +30,8 @@ bool CSapi5Voice::Open(VoiceCatalogue& catalogue)
         if (!description.isEmpty())
             catalogue.append({Sapi5Label(description), token.id, {}});
     }
+    // eSpeak NG lists its voices by language file; the list shows them by
+    // name, so that a voice is found where the user looks for it.
     std::stable_sort(catalogue.begin() + first, catalogue.end(),
                      [](const VoiceEntry& a, const VoiceEntry& b) {
                          return VoiceLabelLess(a.label, b.label);

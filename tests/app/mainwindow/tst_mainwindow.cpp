@@ -600,6 +600,9 @@ private Q_SLOTS:
     void hiddenRunEndsOnExit()
     {
         auto dlg = makeWindow({QStringLiteral("/minimize")});
+        // With a notification area to come back from (without one the
+        // hidden start is a minimised one).
+        dlg->m_trayAvailable = [] { return true; };
         QTimer::singleShot(50, dlg.get(), [&] {
             QVERIFY(!dlg->isVisible());
             dlg->OnCommand(ID_EXIT);
@@ -692,9 +695,12 @@ private Q_SLOTS:
     {
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        // The desktop has a browser for the manual.
+        qputenv("BROWSER", "true");
         auto dlg = makeWindow();
         QVERIFY(dlg->OnCommand(ID_HELP));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        qunsetenv("BROWSER");
         QCOMPARE(catcher.urls.size(), 1);
         QVERIFY(catcher.urls.front().isLocalFile());
         QVERIFY(catcher.urls.front().toLocalFile().endsWith(QStringLiteral("/help/index.html")));
