@@ -45,7 +45,9 @@ void CVOXDESKDlg::UpdateMinimumSize()
     int bottom = 0;
     for (const QWidget* control : row) {
         if (control) {
-            right = qMax(right, control->geometry().right() + 1 + kTabLeft);
+            // A value label is wider than the few digits it shows.
+            const int used = qMin(control->width(), control->sizeHint().width());
+            right = qMax(right, control->x() + used + kTabLeft);
             bottom = qMax(bottom, control->geometry().bottom() + 1);
         }
     }

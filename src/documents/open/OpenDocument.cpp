@@ -83,7 +83,7 @@ void ReportFailures(QWidget* owner, const QStringList& messages, qsizetype notOp
         lines.append(QStringLiteral("... and %1 more files could not be opened.")
                          .arg(messages.size() - kMaxReportedFailures));
     if (notOpened > 0)
-        lines.append(QStringLiteral("Only the first %1 files were opened; %2 more were left out.")
+        lines.append(QStringLiteral("Only the first %1 files were taken; %2 more were left out.")
                          .arg(kMaxFilesAtOnce)
                          .arg(notOpened));
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Open"), lines.join(QLatin1Char('\n')),

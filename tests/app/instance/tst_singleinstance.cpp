@@ -51,9 +51,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("files");
         QTest::newRow("show, no files") << true << QStringList{};
         QTest::newRow("minimize") << false << QStringList{};
-        QTest::newRow("two files") << true << QStringList{"/tmp/a.txt", "/tmp/b c.pdf"};
+        QTest::newRow("two files") << true << QStringList{QStringLiteral("/tmp/a.txt"), QStringLiteral("/tmp/b c.pdf")};
         QTest::newRow("line break and dash")
-            << true << QStringList{"/tmp/new\nline.txt", "/tmp/-dash.txt"};
+            << true << QStringList{QStringLiteral("/tmp/new\nline.txt"), QStringLiteral("/tmp/-dash.txt")};
         QTest::newRow("not Latin") << true << QStringList{QStringLiteral("/tmp/привет.txt")};
     }
     void requestRoundTrip()

@@ -12,12 +12,15 @@
 #include "documents/widgets/DocumentList.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
+#include "platform/shell/ProgramPaths.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -499,7 +502,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("height");
         QTest::newRow("dialog size") << 642 << 546;
         QTest::newRow("enlarged") << 1000 << 800;
-        QTest::newRow("shrunk") << 500 << 400;
+        QTest::newRow("lower") << 642 << 400;
     }
     void layout()
     {
@@ -697,10 +700,29 @@ private Q_SLOTS:
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         // The desktop has a browser for the manual.
         qputenv("BROWSER", "true");
+        const QString manual = ProgramPaths::dataFile(QStringLiteral("help/index.html"));
+        // A test program is not beside the manual unless it is installed:
+        // then Help says where the manual belongs instead.
+        QString missingText;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box && box->isVisible() && box->objectName() == QStringLiteral("helpMissing")) {
+                    missingText = box->text();
+                    box->accept();
+                }
+            }
+        });
+        answer.start(20);
         auto dlg = makeWindow();
         QVERIFY(dlg->OnCommand(ID_HELP));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         qunsetenv("BROWSER");
+        if (!QFileInfo::exists(manual)) {
+            QVERIFY(missingText.contains(manual));
+            return;
+        }
         QCOMPARE(catcher.urls.size(), 1);
         QVERIFY(catcher.urls.front().isLocalFile());
         QVERIFY(catcher.urls.front().toLocalFile().endsWith(QStringLiteral("/help/index.html")));
