@@ -167,7 +167,10 @@ int CVOXDESKDlg::DoModal()
     // the hidden start becomes a minimised one.
     if (m_bStartHidden && !TrayAvailable()) {
         m_bStartHidden = false;
-        showMinimized();
+        // X11 window managers map a first window normally whatever state
+        // it asks for: it is iconified once it is there.
+        show();
+        QMetaObject::invokeMethod(this, [this] { showMinimized(); }, Qt::QueuedConnection);
     } else {
         show();
     }

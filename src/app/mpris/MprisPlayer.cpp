@@ -104,8 +104,9 @@ QString MprisPlayer::title() const
 
 bool MprisPlayer::canPlay() const
 {
-    // Paused: Play resumes; otherwise it speaks when Speak can.
-    return status() == PlaybackStatus::Paused || (m_host.canSpeak && m_host.canSpeak());
+    // During a reading Play has something to act on (the desktop's
+    // play-pause needs it to); otherwise it speaks when Speak can.
+    return status() != PlaybackStatus::Stopped || (m_host.canSpeak && m_host.canSpeak());
 }
 
 QVariantMap MprisPlayer::metadata() const
