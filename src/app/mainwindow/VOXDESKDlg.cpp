@@ -357,6 +357,7 @@ void CVOXDESKDlg::OnKickIdle()
         return;
     m_pStatusBar->SetText(
         0, QStringLiteral("Total opened document: %1").arg(m_documents->documentCount()));
+    RefreshMediaControls();
 }
 
 namespace {

@@ -30,6 +30,8 @@ void CVOXDESKDlg::InitialiseMediaControls()
     host.raise = [this] { OnSecondStart(true, {}); };
     host.quit = [this] { OnCommand(ID_QUIT); };
     m_mpris = new mpris::MprisPlayer(std::move(host), this);
+    // The state follows the reading session (OnReadingChanged); the
+    // document's name is compared whenever the window goes idle.
     QString reason;
     if (!m_mpris->Register(&reason))
         std::fprintf(stderr, "voxdesk: no media controls: %s\n", qPrintable(reason));
