@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # One voxdesk per user: a second start hands its files to the running one
 # over the hand-off socket and ends with 0; afterwards a copy still gives one
-# prompt. Bad input: odd names, a thousand arguments, a crashed program's
-# socket, a regular file or another user's socket in its place.
+# prompt. Bad input: odd names, a thousand arguments. (What may be left at
+# the socket's place: instance_recovery.sh.)
 # Runs inside scripts/with-xvfb.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -79,33 +79,6 @@ second /minimize
 check "second /minimize: exit $rc" test "$rc" = 0
 check "the window is still shown" mapped "$main"
 
-# ---- a crashed program's socket does not stop the next start
-kill -KILL "$first"
-wait "$first" 2>/dev/null
-pid=
-check "the killed program left its socket" test -S "$sock"
-start_main && pass "started over a stale socket" || fail "no start over a stale socket"
-second "$docs/alpha.txt"
-check "the new program answers: exit $rc" test "$rc" = 0
-check "one program runs" test "$(programs)" = 1
-
-# ---- a regular file in the socket's place
-kill -KILL "$pid"; wait "$pid" 2>/dev/null; pid=
-rm -f "$sock"
-echo 'not a socket' >"$sock"
-start_main && pass "started over a regular file" || fail "no start over a regular file"
-check "the socket is back" test -S "$sock"
-
-# ---- a socket of another user in its place (only root can make one)
-if [[ "$(id -u)" == 0 ]]; then
-    kill -KILL "$pid"; wait "$pid" 2>/dev/null; pid=
-    chown 65534:65534 "$sock"
-    start_main && pass "started over another user's socket" || fail "no start over another user's socket"
-    check "the socket is this user's again" test "$(stat -c %u "$sock")" = 0
-    second "$docs/bravo.txt"
-    check "and it answers: exit $rc" test "$rc" = 0
-    check "one program runs" test "$(programs)" = 1
-fi
 keys_to "$main" ctrl+q
 wait_exit 10
 check "Ctrl+Q ended the program: exit $rc" test "$rc" = 0

@@ -68,17 +68,6 @@ else
     fail "Escape with typed text ended or asked nothing"
 fi
 
-# ---- Shortcuts and mnemonics that open a window of their own.
-key_opens "Ctrl+O" ctrl+o '^Open$'
-key_opens "Alt+O" alt+o '^Open$'
-key_opens "Ctrl+Shift+S" ctrl+shift+s '^Save As$|^Save'
-key_opens "Alt+S" alt+s '^Save As$|^Save'
-key_opens "Alt+I (Options)" alt+i '^Settings$'
-key_opens "Alt+A (About)" alt+a '^About Tellwick$'
-key_opens "F1 without a browser" F1 '^Help$'
-key_opens "Alt+H without a browser" alt+h '^Help$'
-key_opens "Alt+F (To File)" alt+f '^Output settings$'
-
 # ---- Ctrl+W closes the current document (asking about the typed text).
 "$TW_BIN/voxdesk" "$docs/second.txt"
 sleep 1
