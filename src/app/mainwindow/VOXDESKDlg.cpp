@@ -158,15 +158,9 @@ int CVOXDESKDlg::DoModal()
     setResult(0);
     // Without a notification area a hidden window could never come back:
     // the hidden start becomes a minimised one.
-    if (m_bStartHidden && !TrayAvailable()) {
-        m_bStartHidden = false;
-        // X11 window managers map a first window normally whatever state
-        // it asks for: it is iconified once it is there.
-        show();
-        QMetaObject::invokeMethod(this, [this] { showMinimized(); }, Qt::QueuedConnection);
-    } else {
-        show();
-    }
+    // (Without a notification area the hidden start becomes a minimised
+    // one: see KeepReachableWithoutTray.)
+    show();
     if (const QStringList files = FilesOfCommandLine(m_arguments); !files.isEmpty())
         QMetaObject::invokeMethod(this, [this, files] { OpenFiles(files); },
                                   Qt::QueuedConnection);
@@ -208,10 +202,23 @@ bool CVOXDESKDlg::TrayAvailable() const
 void CVOXDESKDlg::KeepReachableWithoutTray()
 {
     const bool hiddenInTray = m_bStartHidden || !m_bFirstShowPending;
-    if (!hiddenInTray || isVisible() || m_bDestroyed || TrayAvailable())
+    if (!hiddenInTray || isVisible() || m_bDestroyed || TrayAvailable()) {
+        m_nSecondsWithoutTray = 0;
+        return;
+    }
+    // At login the panel with the notification area may come up after the
+    // program: a hidden start waits a moment for it.
+    if (m_bStartHidden && ++m_nSecondsWithoutTray < kTrayWaitSeconds)
         return;
     m_bStartHidden = false;
-    showMinimized();
+    // X11 window managers map a first window normally whatever state it
+    // asks for: it is iconified once it is there.
+    const bool firstShow = m_bFirstShowPending;
+    show();
+    if (firstShow)
+        QMetaObject::invokeMethod(this, [this] { showMinimized(); }, Qt::QueuedConnection);
+    else
+        showMinimized();
 }
 
 void CVOXDESKDlg::RevealWindow()

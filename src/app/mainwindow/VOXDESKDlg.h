@@ -161,6 +161,8 @@ public:
     int m_nTimerId = 0;
     // Asked whenever it matters; the desktop's notification area by default.
     std::function<bool()> m_trayAvailable;
+    // How long a hidden start waits for a notification area to appear.
+    static constexpr int kTrayWaitSeconds = 3;
     // No clipboard-viewer chain (QClipboard signals changes) and no browser
     // object (QTextDocument renders web pages): m_hWndNextViewer and
     // m_pBrowser have nothing to hold here.
@@ -260,6 +262,7 @@ private:
     QStringList m_pendingFiles;
     bool m_bOpeningFiles = false;
     bool m_bAskingAboutUnsaved = false;
+    int m_nSecondsWithoutTray = 0;
 
     // The tab area's fixed place in the client area.
     static constexpr int kTabLeft = 5;

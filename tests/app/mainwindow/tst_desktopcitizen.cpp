@@ -438,13 +438,18 @@ private Q_SLOTS:
         dlg->m_trayAvailable = [] { return false; };
         bool visible = false;
         bool minimised = false;
-        QTimer::singleShot(50, dlg.get(), [&] {
+        bool hiddenAtFirst = false;
+        // It waits a few seconds for a notification area, then comes up
+        // minimised.
+        QTimer::singleShot(50, dlg.get(), [&] { hiddenAtFirst = !dlg->isVisible(); });
+        QTimer::singleShot(1000 * CVOXDESKDlg::kTrayWaitSeconds + 1500, dlg.get(), [&] {
             visible = dlg->isVisible();
             minimised = dlg->isMinimized();
             dlg->OnCommand(ID_EXIT);
         });
-        QTimer::singleShot(5000, dlg.get(), [&] { dlg->done(-1); });
+        QTimer::singleShot(15000, dlg.get(), [&] { dlg->done(-1); });
         QCOMPARE(dlg->DoModal(), int(QDialog::Accepted));
+        QVERIFY(hiddenAtFirst);
         QVERIFY(visible);
         QVERIFY(minimised);
     }

@@ -693,6 +693,7 @@ private Q_SLOTS:
     {
         Profile().WriteProfileInt(keys::section::General, keys::general::ResidesTray, 1);
         auto dlg = makeWindow();
+        dlg->m_trayAvailable = [] { return true; }; // a notification area to hide in
         dlg->show();
         QSignalSpy finished(dlg.get(), &QDialog::finished);
         dlg->close();
