@@ -194,7 +194,9 @@ void CVOXDESKDlg::setVisible(bool visible)
 
 bool CVOXDESKDlg::TrayAvailable() const
 {
-    return m_trayAvailable ? m_trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (m_trayAvailable)
+        return m_trayAvailable();
+    return QSystemTrayIcon::isSystemTrayAvailable() || (m_tray && m_tray->isEmbedded());
 }
 
 // A window hidden in the notification area comes back minimised when the
