@@ -1,4 +1,4 @@
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Svg Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Svg Test DBus)
 find_package(PkgConfig REQUIRED)
 
 pkg_check_modules(ESPEAKNG REQUIRED IMPORTED_TARGET espeak-ng)

@@ -78,6 +78,11 @@ bool CTrayIcon::Add(const QString& tip)
     return m_added;
 }
 
+bool CTrayIcon::isEmbedded() const
+{
+    return m_icon && m_added && !m_icon->geometry().isEmpty();
+}
+
 void CTrayIcon::Remove()
 {
     if (m_icon && m_added)

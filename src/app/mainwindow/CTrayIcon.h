@@ -47,6 +47,8 @@ public:
     bool Add(const QString& tip);
     void Remove();
     bool isAdded() const { return m_added; }
+    // The notification area holds the icon just now (it has a place there).
+    bool isEmbedded() const;
 
     // Slot 1: show the window, or hide it when it is visible.
     void OnLeftButtonDown();

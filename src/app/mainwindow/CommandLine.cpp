@@ -8,4 +8,15 @@ bool IsMinimizeSwitch(const QStringList& arguments)
            arguments.front().compare(QLatin1String("/minimize"), Qt::CaseInsensitive) == 0;
 }
 
+QStringList FilesOfCommandLine(const QStringList& arguments)
+{
+    QStringList files;
+    for (const QString& argument : arguments) {
+        if (!argument.isEmpty() &&
+            argument.compare(QLatin1String("/minimize"), Qt::CaseInsensitive) != 0)
+            files.append(argument);
+    }
+    return files;
+}
+
 } // namespace tw

@@ -9,4 +9,8 @@ namespace tw {
 // arguments included, starts the program normally.
 bool IsMinimizeSwitch(const QStringList& arguments);
 
+// The files the command line names: every argument but the switch. A name
+// that starts with "-" is a file too (there are no dash options).
+QStringList FilesOfCommandLine(const QStringList& arguments);
+
 } // namespace tw

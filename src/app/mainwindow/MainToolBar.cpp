@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/Artwork.h"
 #include "app/mainwindow/CommandIds.h"
+#include "app/mainwindow/Shortcuts.h"
 #include "app/mainwindow/StringTable.h"
 
 #include <QActionGroup>
@@ -28,17 +29,19 @@ MainToolBar::MainToolBar(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
 
+    // Each mnemonic is unique, so Alt and a letter always reach its button:
+    // where two texts shared a letter, the later one took another.
     addButton(ID_OPEN, QStringLiteral("&Open"), image("open"));
     addButton(ID_SAVE_AS, QStringLiteral("&Save As"), image("saveas"));
     addButton(ID_CLOSE, QStringLiteral("&Close"), image("close"));
     addSeparator();
-    addButton(ID_SPEAK, QStringLiteral("&Speak"), image("speak"));
+    addButton(ID_SPEAK, QStringLiteral("Spea&k"), image("speak"));
     addSpeakArrow();
-    addButton(ID_TO_FILE, QStringLiteral("&To File"), image("tofile"));
+    addButton(ID_TO_FILE, QStringLiteral("To &File"), image("tofile"));
     addButton(ID_PAUSE, QStringLiteral("&Pause"), image("pause"));
-    addButton(ID_STOP, QStringLiteral("St&op"), image("stop"));
+    addButton(ID_STOP, QStringLiteral("S&top"), image("stop"));
     addSeparator();
-    addButton(ID_OPTIONS, QStringLiteral("&Options"), image("options"));
+    addButton(ID_OPTIONS, QStringLiteral("Opt&ions"), image("options"));
     addButton(ID_HELP, QStringLiteral("&Help"), image("help"));
     addButton(ID_ABOUT, QStringLiteral("&About"), image("about"));
     addButton(ID_EXIT, QStringLiteral("&Exit"), image("exit"));
@@ -56,7 +59,7 @@ void MainToolBar::addButton(int commandId, const QString& text, const QString& r
     button->setAutoRaise(true);
     button->setFixedWidth(kButtonWidth);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setToolTip(ToolTipText(commandId));
+    button->setToolTip(WithShortcut(ToolTipText(commandId), commandId));
     connect(button, &QToolButton::clicked, this,
             [this, commandId] { Q_EMIT commandTriggered(commandId); });
     layout()->addWidget(button);

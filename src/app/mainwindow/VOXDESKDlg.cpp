@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSlider>
+#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimerEvent>
@@ -43,14 +44,12 @@ namespace {
 // Dialog 130 is 428 x 336 dialog units.
 constexpr int kClientWidth = 642;  // 428 x 1.5
 constexpr int kClientHeight = 546; // 336 x 1.625
-// The tab area's fixed place in the client area.
-constexpr int kTabLeft = 5;
-constexpr int kTabTop = 100;
 
 } // namespace
 
-CVOXDESKDlg::CVOXDESKDlg(QStringList arguments, QWidget* parent)
-    : QDialog(parent), m_arguments(std::move(arguments))
+CVOXDESKDlg::CVOXDESKDlg(QStringList arguments, handoff::HandoffServer* listener,
+                         QWidget* parent)
+    : QDialog(parent), m_arguments(std::move(arguments)), m_bandServer(listener)
 {
     setObjectName(QStringLiteral("CVOXDESKDlg"));
     setWindowTitle(QStringLiteral("Tellwick"));
@@ -58,6 +57,7 @@ CVOXDESKDlg::CVOXDESKDlg(QStringList arguments, QWidget* parent)
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     resize(kClientWidth, kClientHeight);
+    setAcceptDrops(true);
     CreateVoiceControls();
     OnInitDialog();
 }
@@ -114,6 +114,8 @@ void CVOXDESKDlg::OnInitDialog()
     m_documents->setObjectName(QStringLiteral("documents"));
     m_documents->CreateFirstDocument();
     connect(m_documents, &DocumentList::commandRequested, this, [this](int id) { OnCommand(id); });
+    connect(m_documents, &DocumentList::filesDropped, this,
+            [this](const QStringList& files) { OpenFiles(files); });
     m_pStatusBar->progress()->setRange(0, 100);
     m_pStatusBar->progress()->setValue(0);
     setWindowIcon(Artwork::ProgramIcon());
@@ -138,7 +140,10 @@ void CVOXDESKDlg::OnInitDialog()
     m_documents->ApplyEditorFont();
     m_bStartHidden = IsMinimizeSwitch(m_arguments);
     OnSize();
+    UpdateMinimumSize();
     UpdateToolbarStates();
+    InstallShortcuts();
+    InitialiseMediaControls();
     // The band reaches the window over its hand-off socket from now on.
     StartBandListener();
 
@@ -155,7 +160,14 @@ void CVOXDESKDlg::OnInitDialog()
 int CVOXDESKDlg::DoModal()
 {
     setResult(0);
+    // Without a notification area a hidden window could never come back:
+    // the hidden start becomes a minimised one.
+    // (Without a notification area the hidden start becomes a minimised
+    // one: see KeepReachableWithoutTray.)
     show();
+    if (const QStringList files = FilesOfCommandLine(m_arguments); !files.isEmpty())
+        QMetaObject::invokeMethod(this, [this, files] { OpenFiles(files); },
+                                  Qt::QueuedConnection);
     QEventLoop loop;
     m_modalLoop = &loop;
     loop.exec(QEventLoop::DialogExec);
@@ -168,6 +180,9 @@ int CVOXDESKDlg::DoModal()
 // the normal case after "/minimize": the window runs its own loop instead.
 void CVOXDESKDlg::done(int result)
 {
+    // Escape, Enter, Exit, Quit and a closing close box all end here.
+    if (!m_bDestroyed && !ConfirmUnsavedOnExit())
+        return;
     QDialog::done(result);
     if (m_modalLoop)
         m_modalLoop->exit(result);
@@ -179,6 +194,37 @@ void CVOXDESKDlg::setVisible(bool visible)
     if (visible && m_bStartHidden)
         return;
     QDialog::setVisible(visible);
+}
+
+bool CVOXDESKDlg::TrayAvailable() const
+{
+    if (m_trayAvailable)
+        return m_trayAvailable();
+    return QSystemTrayIcon::isSystemTrayAvailable() || (m_tray && m_tray->isEmbedded());
+}
+
+// A window hidden in the notification area comes back minimised when the
+// area goes away (its panel ended), so it stays reachable.
+void CVOXDESKDlg::KeepReachableWithoutTray()
+{
+    const bool hiddenInTray = m_bStartHidden || !m_bFirstShowPending;
+    if (!hiddenInTray || isVisible() || m_bDestroyed || TrayAvailable()) {
+        m_nSecondsWithoutTray = 0;
+        return;
+    }
+    // At login the panel with the notification area may come up after the
+    // program: a hidden start waits a moment for it.
+    if (m_bStartHidden && ++m_nSecondsWithoutTray < kTrayWaitSeconds)
+        return;
+    m_bStartHidden = false;
+    // X11 window managers map a first window normally whatever state it
+    // asks for: it is iconified once it is there.
+    const bool firstShow = m_bFirstShowPending;
+    show();
+    if (firstShow)
+        QMetaObject::invokeMethod(this, [this] { showMinimized(); }, Qt::QueuedConnection);
+    else
+        showMinimized();
 }
 
 void CVOXDESKDlg::RevealWindow()
@@ -294,6 +340,7 @@ void CVOXDESKDlg::OnTimer()
     if (m_reading)
         m_reading->ReadNextDocument(readNext);
     UpdateElapsedTime();
+    KeepReachableWithoutTray();
     if (m_talkingClock)
         m_talkingClock->Check();
 }
@@ -322,6 +369,7 @@ void CVOXDESKDlg::OnKickIdle()
         return;
     m_pStatusBar->SetText(
         0, QStringLiteral("Total opened document: %1").arg(m_documents->documentCount()));
+    RefreshMediaControls();
 }
 
 namespace {
@@ -354,12 +402,18 @@ void CVOXDESKDlg::OnReadingChanged()
     if (!m_pStatusBar || !m_pToolBar)
         return;
     const bool noVoice = m_pEngine && m_pEngine->catalogue().isEmpty();
-    if (const QString text = activityText(m_state.activity(), noVoice); !text.isEmpty())
+    const ReadingActivity activity = m_state.activity();
+    if (activity != ReadingActivity::Idle)
+        m_statusNote.clear();
+    if (activity == ReadingActivity::Idle && !noVoice && !m_statusNote.isEmpty())
+        m_pStatusBar->SetText(1, m_statusNote);
+    else if (const QString text = activityText(activity, noVoice); !text.isEmpty())
         m_pStatusBar->SetText(1, text);
     SetPauseButtonText(m_state.m_bPaused);
     UpdateToolbarStates();
     if (m_tray)
         m_tray->RefreshMenu();
+    RefreshMediaControls();
 }
 
 void CVOXDESKDlg::UpdateToolbarStates()
@@ -389,6 +443,13 @@ void CVOXDESKDlg::SetProgress(int percent)
 {
     if (m_pStatusBar)
         m_pStatusBar->progress()->setValue(qBound(0, percent, 100));
+}
+
+void CVOXDESKDlg::ShowStatusNote(const QString& note)
+{
+    m_statusNote = note;
+    if (m_pStatusBar)
+        m_pStatusBar->SetText(1, note);
 }
 
 void CVOXDESKDlg::SetPauseButtonText(bool paused)

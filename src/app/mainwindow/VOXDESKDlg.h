@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainwindow/VoiceControls.h"
+#include "band/handoff/HandoffFrame.h"
 #include "platform/settings/Profile.h"
 #include "reading/core/ReadingSession.h"
 #include "reading/widgets/ReadingHost.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +22,9 @@ struct Frame;
 
 namespace tw {
 
+namespace mpris {
+class MprisPlayer;
+}
 namespace tofile {
 class ToFileHost;
 }
@@ -58,7 +63,10 @@ class CVOXDESKDlg : public QDialog, public ReadingHost
 
 public:
     // arguments: the command line after the program name.
-    explicit CVOXDESKDlg(QStringList arguments, QWidget* parent = nullptr);
+    // The program's single-instance listener, when it has one, carries the
+    // band's frames too; without it the window listens for the band itself.
+    explicit CVOXDESKDlg(QStringList arguments, handoff::HandoffServer* listener = nullptr,
+                         QWidget* parent = nullptr);
     ~CVOXDESKDlg() override;
 
     // Shows the window (unless started hidden) and runs its modal loop until
@@ -90,6 +98,21 @@ public:
     // Ends a hidden start: clears m_bStartHidden and brings the window up.
     void RevealWindow();
 
+    // A frame that reached the hand-off socket; the reply to send, if any.
+    std::optional<handoff::Frame> OnHandoffFrame(const handoff::Frame& frame);
+    // A second start of the program handed over its files; unless it said
+    // "/minimize" the window comes to the front.
+    void OnSecondStart(bool show, const QStringList& files);
+
+    // Opens each file as Open does: the command line, drops, a second start.
+    void OpenFiles(const QStringList& paths);
+    // Asks about the documents at `indexes` that hold unsaved changes
+    // ("Save", "Discard", "Cancel"); false when they must stay.
+    bool ConfirmUnsaved(const QList<int>& indexes);
+    bool ConfirmUnsavedOnExit();
+    // Whether the desktop has a notification area for the icon just now.
+    bool TrayAvailable() const;
+
     // The reading controller and speak-to-file disable Speak, To File and
     // Close while the engine consumes a text; the command states of the
     // message map keep the rest.
@@ -98,6 +121,9 @@ public:
     void EnableReadingCommands(bool enabled);
     void SetPauseButtonText(bool paused);
     void SetProgress(int percent);
+    // A note that stands in the status bar in place of "Ready" until the
+    // next reading or conversion starts.
+    void ShowStatusNote(const QString& note);
 
     DocumentList* documents() const { return m_documents; }
     MainToolBar* toolBar() const { return m_pToolBar; }
@@ -143,6 +169,10 @@ public:
     int m_nLastAlarmHour = -1;
     int m_nElapsedSec = 0;
     int m_nTimerId = 0;
+    // Asked whenever it matters; the desktop's notification area by default.
+    std::function<bool()> m_trayAvailable;
+    // How long a hidden start waits for a notification area to appear.
+    static constexpr int kTrayWaitSeconds = 3;
     // No clipboard-viewer chain (QClipboard signals changes) and no browser
     // object (QTextDocument renders web pages): m_hWndNextViewer and
     // m_pBrowser have nothing to hold here.
@@ -159,6 +189,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend struct MessageMapEntry;
@@ -180,6 +212,11 @@ private:
     void UpdateElapsedTime();
     void UpdateToolbarStates();
     void MarkCurrentSpeakType();
+    void InstallShortcuts();          // VOXDESKDlgKeyboard.cpp
+    void UpdateMinimumSize();         // VOXDESKDlgKeyboard.cpp
+    void KeepReachableWithoutTray();
+    void InitialiseMediaControls();   // VOXDESKDlgMpris.cpp
+    void RefreshMediaControls();
 
     // Handlers of the message map.
     qintptr OnOpen(qintptr, qintptr);
@@ -242,6 +279,16 @@ private:
     QSet<int> m_disabledButtons;
     QEventLoop* m_modalLoop = nullptr;
     bool m_bDestroyed = false;
+    mpris::MprisPlayer* m_mpris = nullptr;
+    QString m_statusNote;
+    QStringList m_pendingFiles;
+    bool m_bOpeningFiles = false;
+    bool m_bAskingAboutUnsaved = false;
+    int m_nSecondsWithoutTray = 0;
+
+    // The tab area's fixed place in the client area.
+    static constexpr int kTabLeft = 5;
+    static constexpr int kTabTop = 100;
 };
 
 } // namespace tw

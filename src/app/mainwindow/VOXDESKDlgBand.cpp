@@ -46,8 +46,10 @@ constexpr int kNewDocumentSettleMs = 200;
 
 void CVOXDESKDlg::StartBandListener()
 {
+    if (m_bandServer)
+        return; // the program's listener hands the band's frames on
     m_bandServer = new handoff::HandoffServer(
-        [this](const handoff::Frame& frame) { return OnBandFrame(frame); }, this);
+        [this](const handoff::Frame& frame) { return OnHandoffFrame(frame); }, this);
     if (m_bandServer->listen() != handoff::HandoffServer::ListenResult::Listening)
         qWarning("voxdesk: the band cannot reach this window: %s",
                  qPrintable(m_bandServer->errorString()));

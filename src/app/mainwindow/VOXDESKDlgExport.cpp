@@ -16,6 +16,8 @@
 #include "reading/widgets/ReadingController.h"
 #include "speech/engine/CSpeechEngine.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -24,6 +26,14 @@ namespace tw {
 namespace {
 
 constexpr int kMaxFileNameLength = 255;
+
+// "notes.html" is rendered as "notes.wav", not "notes.html.wav".
+QString OutputBaseName(const QString& title)
+{
+    const QFileInfo info(title);
+    const QString base = info.completeBaseName();
+    return info.suffix().isEmpty() || base.isEmpty() ? title : base;
+}
 
 // The window as the conversion's host. The document's editor stays
 // read-only while the conversion runs: words are selected as they are
@@ -93,6 +103,15 @@ private:
     bool m_wasReadOnly;
 };
 
+// Stop leaves a partial file behind (or none, when the MP3 had not been
+// started): the status bar says which, so it is not taken for a whole one.
+QString CutShortNote(const QString& path)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    return QFileInfo::exists(path) ? QStringLiteral("Stopped: \"%1\" is cut short").arg(name)
+                                   : QStringLiteral("Stopped: \"%1\" was not written").arg(name);
+}
+
 void showResult(QWidget* owner, const tofile::ToFileResult& result)
 {
     if (result.succeeded()) {
@@ -130,9 +149,9 @@ qintptr CVOXDESKDlg::OnSpeakToFile(qintptr, qintptr)
     setup.voiceKind = m_nEngineKind == kEngineKind4 ? VoiceKind::Sapi4 : VoiceKind::Sapi5;
     if (const int index = m_pEngine->sapi5().GetOutputFormat(); isWavQualityIndex(index))
         setup.voiceFormat = wavQualityFormat(index);
-    setup.fileName = m_documents->tabControl()
-                         ->tabText(m_documents->currentDocument())
-                         .left(kMaxFileNameLength);
+    setup.fileName =
+        OutputBaseName(m_documents->tabControl()->tabText(m_documents->currentDocument()))
+            .left(kMaxFileNameLength);
     setup.profile = m_profile;
     COutputOption dialog(std::move(setup), this);
     if (dialog.exec() != QDialog::Accepted)
@@ -148,6 +167,8 @@ qintptr CVOXDESKDlg::OnSpeakToFile(qintptr, qintptr)
                              [this](const tofile::ToFileResult& result) {
                                  m_toFileHost.reset();
                                  UpdateToolbarStates();
+                                 if (result.status == tofile::ToFileStatus::Cancelled)
+                                     ShowStatusNote(CutShortNote(result.outputPath));
                                  showResult(this, result);
                              });
     return 0;

@@ -8,9 +8,11 @@
 #include "documents/widgets/DocumentList.h"
 #include "reading/widgets/ReadingController.h"
 #include "platform/settings/SettingKeys.h"
+#include "platform/shell/DesktopHandlers.h"
 #include "platform/shell/ProgramPaths.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
@@ -174,23 +176,32 @@ qintptr CVOXDESKDlg::OnSaveAs(qintptr, qintptr)
 
 qintptr CVOXDESKDlg::OnCloseDocument(qintptr, qintptr)
 {
-    if (m_documents)
+    if (m_documents && ConfirmUnsaved({m_documents->currentDocument()}))
         m_documents->CloseCurrentDocument();
     return 0;
 }
 
-// The manual is opened by the desktop's browser; a failure is not reported,
-// but a manual missing from the installation is.
+// The manual is opened by the desktop's browser. Where the desktop has
+// none, or the manual is missing, a message says where it is (or belongs)
+// instead of nothing happening.
 qintptr CVOXDESKDlg::OnHelp(qintptr, qintptr)
 {
     const QString manual = ProgramPaths::dataFile(QStringLiteral("help/index.html"));
-    if (!QFileInfo::exists(manual)) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The manual %1 is missing. Install Tellwick again to "
-                                            "restore it.").arg(manual));
-        return 0;
+    QString problem;
+    if (!QFileInfo::exists(manual))
+        problem = QStringLiteral("The manual is missing; it belongs at:");
+    else if (!DesktopHasHandlerFor(QStringLiteral("text/html")) ||
+             !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        problem = QStringLiteral("This desktop has no program set up to show the manual. "
+                                 "Open it in a web browser; it is at:");
+    if (!problem.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Help"),
+                        problem + QLatin1Char('\n') + QDir::toNativeSeparators(manual),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("helpMissing"));
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box.exec();
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
     return 0;
 }
 

@@ -212,6 +212,11 @@ bool CVOXDESKDlg::CloseBoxHidesWindow()
 {
     if (m_profile.Read(setting::general::ResidesTray) == 0)
         return false;
+    // Without a notification area the window could never be shown again.
+    if (!TrayAvailable()) {
+        showMinimized();
+        return true;
+    }
     CTrayIcon::HideWindow(this);
     return true;
 }

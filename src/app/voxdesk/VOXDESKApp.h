@@ -12,7 +12,10 @@ public:
     // arguments: the command line after the program name. Always false:
     // there is nothing left to run once the main window has closed.
     bool InitInstance(const QStringList& arguments);
-    int ExitInstance() { return 0; }
+    int ExitInstance() { return m_exitCode; }
+
+private:
+    int m_exitCode = 0;
 };
 
 } // namespace tw

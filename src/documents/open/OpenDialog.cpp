@@ -1,5 +1,7 @@
 #include "documents/open/OpenDialog.h"
 
+#include "documents/widgets/SaveAs.h"
+
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QRegularExpression>
@@ -103,6 +105,8 @@ QString ChooseDocumentFile(QWidget* owner)
     const QStringList texts = OpenDialogFilterTexts();
     dialog.setNameFilters(texts);
     dialog.selectNameFilter(texts.at(kPreselectedOpenFilter));
+    if (const QString folder = LastUsedFolder(); !folder.isEmpty())
+        dialog.setDirectory(folder);
     QObject::connect(&dialog, &QFileDialog::filterSelected, proxy,
                      [proxy, texts](const QString& filter) { proxy->setFilterIndex(int(texts.indexOf(filter))); });
     if (dialog.exec() != QDialog::Accepted)

@@ -4,8 +4,12 @@
 #include "documents/open/CDlgWaiting.h"
 #include "documents/open/OpenDialog.h"
 #include "documents/widgets/DocumentList.h"
+#include "documents/widgets/SaveAs.h"
+#include "platform/converters/FileReading.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -46,11 +50,20 @@ private:
 
 } // namespace
 
-void OpenDocumentPath(QWidget* owner, const QString& path, const AddDocumentFn& addDocument,
-                      const std::function<void()>& stopReading)
+namespace {
+
+QString UnsupportedMessage(const QString& path)
 {
-    if (stopReading)
-        stopReading();
+    return QStringLiteral("Cannot open \"%1\": Tellwick reads only .txt, .rtf, .doc, .htm, .html, "
+                          ".eml and .pdf files.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// One file; returns the message of a failure, or an empty string.
+QString OpenOne(QWidget* owner, const QString& path, const AddDocumentFn& addDocument)
+{
+    if (FormatOfPath(path) == DocumentFormat::None)
+        return UnsupportedMessage(path);
     ImportResult result;
     {
         const WaitingScope waiting(owner, path);
@@ -58,8 +71,64 @@ void OpenDocumentPath(QWidget* owner, const QString& path, const AddDocumentFn& 
         for (const ImportedDocument& document : result.documents)
             addDocument(document.path, document.text, true);
     }
-    if (!result.ok)
-        QMessageBox::warning(owner, QStringLiteral("Open"), result.message);
+    return result.ok ? QString() : result.message;
+}
+
+void ReportFailures(QWidget* owner, const QStringList& messages, qsizetype notOpened)
+{
+    if (messages.isEmpty() && notOpened == 0)
+        return;
+    QStringList lines = messages.mid(0, kMaxReportedFailures);
+    if (messages.size() > kMaxReportedFailures)
+        lines.append(QStringLiteral("... and %1 more files could not be opened.")
+                         .arg(messages.size() - kMaxReportedFailures));
+    if (notOpened > 0)
+        lines.append(QStringLiteral("Only the first %1 files were taken; %2 more were left out.")
+                         .arg(kMaxFilesAtOnce)
+                         .arg(notOpened));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Open"), lines.join(QLatin1Char('\n')),
+                    QMessageBox::Ok, owner);
+    box.setObjectName(QStringLiteral("openFailed"));
+    box.exec();
+}
+
+} // namespace
+
+void OpenDocumentPath(QWidget* owner, const QString& path, const AddDocumentFn& addDocument,
+                      const std::function<void()>& stopReading)
+{
+    if (stopReading)
+        stopReading();
+    const QString failure = OpenOne(owner, path, addDocument);
+    if (!failure.isEmpty())
+        ReportFailures(owner, {failure}, 0);
+}
+
+void OpenDocumentPaths(QWidget* owner, const QStringList& paths, const AddDocumentFn& addDocument,
+                       const std::function<void()>& stopReading)
+{
+    if (paths.isEmpty())
+        return;
+    if (stopReading)
+        stopReading();
+    QStringList failures;
+    QPointer<QWidget> alive(owner);
+    const QStringList taken = paths.mid(0, kMaxFilesAtOnce);
+    for (const QString& given : taken) {
+        const QString path = QFileInfo(given).absoluteFilePath();
+        // Unlike a file chosen in the dialog, a name handed over may not
+        // exist: no empty document for it, only the message.
+        if (!QFileInfo(path).isFile()) {
+            failures.append(CannotReadMessage(path, QStringLiteral("there is no such file")));
+            continue;
+        }
+        const QString failure = OpenOne(owner, path, addDocument);
+        if (!failure.isEmpty())
+            failures.append(failure);
+        if (owner && !alive)
+            return;
+    }
+    ReportFailures(owner, failures, paths.size() - taken.size());
 }
 
 void OpenDocumentFile(QWidget* owner, DocumentList& documents, std::function<void()> stopReading)
@@ -67,6 +136,7 @@ void OpenDocumentFile(QWidget* owner, DocumentList& documents, std::function<voi
     const QString path = ChooseDocumentFile(owner);
     if (path.isEmpty())
         return;
+    RememberFolderOf(path);
     QPointer<DocumentList> list(&documents);
     OpenDocumentPath(
         owner, path,

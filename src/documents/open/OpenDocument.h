@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,5 +23,15 @@ void OpenDocumentFile(QWidget* owner, DocumentList& documents, std::function<voi
 // the waiting window and reports a failure in a message box over `owner`.
 void OpenDocumentPath(QWidget* owner, const QString& path, const AddDocumentFn& addDocument,
                       const std::function<void()>& stopReading);
+
+// Files named on the command line, dropped on the window or handed over
+// by a second start: each is opened as Open opens a chosen file, except
+// that a name that is no file gives only the message. At most
+// kMaxFilesAtOnce files are taken; the failures are reported together in
+// one message box, at most kMaxReportedFailures of them by name.
+inline constexpr int kMaxFilesAtOnce = 100;
+inline constexpr int kMaxReportedFailures = 10;
+void OpenDocumentPaths(QWidget* owner, const QStringList& paths, const AddDocumentFn& addDocument,
+                       const std::function<void()>& stopReading);
 
 } // namespace tw

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QUrl>
 
 namespace tw {
 
@@ -52,8 +53,45 @@ CDocEditor::CDocEditor(ReadingStatusFn readingStatus, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::NoFrame);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Tab and Shift+Tab move the focus on, as in a dialog's multi-line
+    // edit; Ctrl+Tab still reaches the tabs.
+    setTabChangesFocus(true);
+    // The focused editor is marked by a frame in the highlight colour; the
+    // frame is there (in the background colour) without the focus too, so
+    // the text does not move when the focus comes and goes.
+    setStyleSheet(QStringLiteral("tw--CDocEditor { border: 2px solid palette(base); }"
+                                 "tw--CDocEditor:focus { border: 2px solid palette(highlight); }"));
     applyColors();
     hide();
+}
+
+QStringList CDocEditor::DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data == nullptr || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+// Files dropped on the editor open as documents instead of landing in
+// the text as their names.
+bool CDocEditor::canInsertFromMimeData(const QMimeData* source) const
+{
+    return !DroppedFiles(source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void CDocEditor::insertFromMimeData(const QMimeData* source)
+{
+    const QStringList files = DroppedFiles(source);
+    if (!files.isEmpty()) {
+        Q_EMIT filesDropped(files);
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 bool CDocEditor::takeOwnCopy()

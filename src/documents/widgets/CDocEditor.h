@@ -4,9 +4,11 @@
 
 #include <QFont>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <memory>
 
 class QMenu;
+class QMimeData;
 
 namespace tw {
 
@@ -38,16 +40,23 @@ public:
     // here, reading commands out through commandRequested.
     void DispatchMenuCommand(int commandId);
 
+    // The local files a drop or paste carries (none for plain text).
+    static QStringList DroppedFiles(const QMimeData* data);
+
     // Takes the font and colours of the settings, read now.
     void ApplySettingsFont();
 
 Q_SIGNALS:
     void commandRequested(int commandId);
+    // Files were dropped on the editor (or pasted as files): open them.
+    void filesDropped(const QStringList& paths);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     bool copyWouldPlaceText() const;

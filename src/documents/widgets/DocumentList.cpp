@@ -55,6 +55,7 @@ CDocEditor* DocumentList::createEditor(int id)
     auto* editor = new CDocEditor(m_readingStatus, m_tabDocs);
     editor->setObjectName(QStringLiteral("docEditor%1").arg(id));
     connect(editor, &CDocEditor::commandRequested, this, &DocumentList::commandRequested);
+    connect(editor, &CDocEditor::filesDropped, this, &DocumentList::filesDropped);
     return editor;
 }
 
@@ -96,6 +97,7 @@ void DocumentList::AddDocument(const QString& path, const QString& text, bool fr
         m_docList.push_back({g, editor, title});
         ShowDocument(m_nCurDoc);
         editor->setPlainText(body);
+        editor->document()->setModified(false);
         ApplyEditorFont();
         m_tabDocs->SetTabTip(g, path);
     } else {
@@ -103,6 +105,7 @@ void DocumentList::AddDocument(const QString& path, const QString& text, bool fr
         ShowDocument(m_nCurDoc);
         cur->title = title;
         cur->editor->setPlainText(body);
+        cur->editor->document()->setModified(false);
         m_tabDocs->SetTabTip(cur->index, path);
         m_tabDocs->setTabIcon(cur->index, icon);
     }
@@ -119,6 +122,7 @@ void DocumentList::CloseCurrentDocument()
     if (n == 1) {
         DocEntry& only = m_docList.front();
         only.editor->clear();
+        only.editor->document()->setModified(false);
         only.title = kUntitled;
         m_tabDocs->setTabText(0, kUntitled);
         m_tabDocs->setTabIcon(0, GenericDocumentIcon());
@@ -162,6 +166,37 @@ DocEntry* DocumentList::FindCurrentDocument()
             return &entry;
     }
     return nullptr;
+}
+
+DocEntry* DocumentList::FindDocument(int index)
+{
+    for (DocEntry& entry : m_docList) {
+        if (entry.index == index)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool DocumentList::HasUnsavedChanges(int index) const
+{
+    for (const DocEntry& entry : m_docList) {
+        if (entry.index == index) {
+            // Text typed and then deleted again leaves nothing to lose.
+            const QTextDocument* text = entry.editor->document();
+            return text->isModified() && !text->isEmpty();
+        }
+    }
+    return false;
+}
+
+QList<int> DocumentList::UnsavedDocuments() const
+{
+    QList<int> unsaved;
+    for (const DocEntry& entry : m_docList) {
+        if (HasUnsavedChanges(entry.index))
+            unsaved.append(entry.index);
+    }
+    return unsaved;
 }
 
 int DocumentList::tabCount() const

@@ -2,6 +2,7 @@
 
 #include "documents/widgets/ReadingStatus.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -43,6 +44,14 @@ public:
     // the current document (callers set it).
     void ShowDocument(int index);
     DocEntry* FindCurrentDocument();
+    // The entry at tab position `index`, or none.
+    DocEntry* FindDocument(int index);
+    // Whether the document at `index` holds text the user changed since it
+    // was opened or saved (text that only arrived from a file, the clipboard
+    // or the band does not count until it is edited).
+    bool HasUnsavedChanges(int index) const;
+    // Positions of every document with unsaved changes, left to right.
+    QList<int> UnsavedDocuments() const;
 
     int currentDocument() const { return m_nCurDoc; } // m_nCurDoc
     void setCurrentDocument(int index) { m_nCurDoc = index; }
@@ -65,6 +74,8 @@ Q_SIGNALS:
     // A reading command chosen in an editor's context menu (32799...), for
     // the main window to route.
     void commandRequested(int commandId);
+    // Files were dropped on an editor.
+    void filesDropped(const QStringList& paths);
 
 private:
     void OnTabSelChange(int index);
@@ -78,7 +89,10 @@ private:
 };
 
 // Save As of the current document (plain or rich text). Reports failures in
-// a message box over `owner`; returns true when a file was written.
+// a message box over `owner`; returns true when a file was written, and the
+// document then counts as saved.
 bool SaveCurrentDocumentAs(QWidget* owner, DocumentList& documents);
+// The same for the document at tab position `index`.
+bool SaveDocumentAs(QWidget* owner, DocumentList& documents, int index);
 
 } // namespace tw

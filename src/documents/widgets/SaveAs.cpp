@@ -79,23 +79,54 @@ QFileDialog* CreateSaveAsDialog(QWidget* owner, const QString& initialName)
     return dialog;
 }
 
-bool SaveCurrentDocumentAs(QWidget* owner, DocumentList& documents)
+QString ProposedSaveName(const QString& title)
 {
-    const DocEntry* cur = documents.FindCurrentDocument();
-    if (cur == nullptr || cur->editor == nullptr)
+    // A document opened from "notes.html" is offered as "notes.txt": the
+    // source's extension would otherwise end up inside the new name.
+    const QFileInfo info(title);
+    const QString base = info.suffix().isEmpty() ? title : info.completeBaseName();
+    return (base.isEmpty() ? title : base) + QStringLiteral(".txt");
+}
+
+QString LastUsedFolder()
+{
+    const QString folder =
+        Profile().GetProfileString(kRecentSection, kRecentFolderEntry, QString());
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void RememberFolderOf(const QString& path)
+{
+    Profile().WriteProfileString(kRecentSection, kRecentFolderEntry,
+                                 QFileInfo(path).absolutePath());
+}
+
+bool SaveDocumentAs(QWidget* owner, DocumentList& documents, int index)
+{
+    const DocEntry* doc = documents.FindDocument(index);
+    if (doc == nullptr || doc->editor == nullptr)
         return false;
 
-    const std::unique_ptr<QFileDialog> dialog(CreateSaveAsDialog(owner, cur->title));
+    const std::unique_ptr<QFileDialog> dialog(
+        CreateSaveAsDialog(owner, ProposedSaveName(doc->title)));
+    if (const QString folder = LastUsedFolder(); !folder.isEmpty())
+        dialog->setDirectory(folder);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
     const SaveFormat format =
         dialog->selectedNameFilter() == kTextFilter ? SaveFormat::PlainText : SaveFormat::RichText;
     const QString path = JoinTypeExtension(dialog->selectedFiles().constFirst(), format);
+    RememberFolderOf(path);
 
     if (QFileInfo::exists(path) && !confirmOverwrite(owner))
         return false;
 
-    const QString text = cur->editor->toPlainText();
+    // The dialog may have let the document go meanwhile (a second start's
+    // hand-off, a band message): look it up again.
+    doc = documents.FindDocument(index);
+    if (doc == nullptr || doc->editor == nullptr)
+        return false;
+    const QString text = doc->editor->toPlainText();
     const SaveResult result = format == SaveFormat::PlainText
                                   ? WritePlainTextFile(path, text)
                                   : WriteRtfFile(path, text, RtfCharFormatFromSettings(Profile()));
@@ -103,7 +134,13 @@ bool SaveCurrentDocumentAs(QWidget* owner, DocumentList& documents)
         reportFailure(owner, result.message);
         return false;
     }
+    doc->editor->document()->setModified(false);
     return true;
+}
+
+bool SaveCurrentDocumentAs(QWidget* owner, DocumentList& documents)
+{
+    return SaveDocumentAs(owner, documents, documents.currentDocument());
 }
 
 } // namespace tw

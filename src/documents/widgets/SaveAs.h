@@ -20,6 +20,17 @@ QStringList SaveAsNameFilters();
 // extension appended.
 QString JoinTypeExtension(const QString& chosenPath, SaveFormat format);
 
+// The name the save dialog proposes for a document titled `title`: its
+// name without the source's extension, as a text file.
+QString ProposedSaveName(const QString& title);
+
+// Open and Save As start in the folder either used last (kept across starts).
+inline const QString kRecentSection = QStringLiteral("Recent");
+inline const QString kRecentFolderEntry = QStringLiteral("Folder");
+// The folder remembered, or empty when none is or it is gone.
+QString LastUsedFolder();
+void RememberFolderOf(const QString& path);
+
 // The dialog SaveCurrentDocumentAs runs (Qt's own widgets, so that it looks
 // and behaves the same on every desktop and tests can drive it).
 QFileDialog* CreateSaveAsDialog(QWidget* owner, const QString& initialName);

@@ -11,6 +11,12 @@ QString Sapi5Label(const QString& description)
     return description + QStringLiteral(" (SAPI5)");
 }
 
+bool VoiceLabelLess(const QString& a, const QString& b)
+{
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
 QString Sapi4Label(const QString& modeName, const QString& speakerName, bool anyWord)
 {
     if (!anyWord)

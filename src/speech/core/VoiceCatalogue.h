@@ -22,6 +22,10 @@ inline constexpr int kMaxSapi4Modes = 50;
 QString Sapi5Label(const QString& description);
 // anyWord: the mode can say any word (bit 0 of its features).
 QString Sapi4Label(const QString& modeName, const QString& speakerName, bool anyWord);
+// The order of the eSpeak NG voices in the list: by label, ignoring case.
+// (The Flite modes keep their own order: the first is the one a new user
+// hears, and a talking-clock voice must not take its place.)
+bool VoiceLabelLess(const QString& a, const QString& b);
 // The kind of a voice is decided from its label alone.
 bool IsSapi4Label(const QString& label);
 // Index of the entry whose label equals `saved` ignoring case; the first

@@ -5,6 +5,8 @@
 #include "platform/wav/WavFormats.h"
 #include "speech/engine/SpeechEvents.h"
 
+#include <algorithm>
+
 namespace tw {
 
 CSapi5Voice::CSapi5Voice(SpeechEvents& events) : m_events(events) {}
@@ -22,11 +24,18 @@ bool CSapi5Voice::Open(VoiceCatalogue& catalogue)
         m_voice.reset();
         return false;
     }
+    const qsizetype first = catalogue.size();
     for (const VoiceToken& token : m_voice->tokens()) {
         const QString description = EspeakVoice::description(token);
         if (!description.isEmpty())
             catalogue.append({Sapi5Label(description), token.id, {}});
     }
+    // eSpeak NG lists its voices by language file; the list shows them by
+    // name, so that a voice is found where the user looks for it.
+    std::stable_sort(catalogue.begin() + first, catalogue.end(),
+                     [](const VoiceEntry& a, const VoiceEntry& b) {
+                         return VoiceLabelLess(a.label, b.label);
+                     });
     // Events are drained on this thread every time the voice says some wait.
     QObject::connect(m_voice.get(), &EspeakVoice::eventsWaiting, &m_events,
                      [this] { OnSapiEvents(); });

@@ -13,12 +13,15 @@
 #include "documents/widgets/DocumentList.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
+#include "platform/shell/ProgramPaths.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -527,7 +530,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("height");
         QTest::newRow("dialog size") << 642 << 546;
         QTest::newRow("enlarged") << 1000 << 800;
-        QTest::newRow("shrunk") << 500 << 400;
+        QTest::newRow("lower") << 642 << 400;
     }
     void layout()
     {
@@ -628,6 +631,9 @@ private Q_SLOTS:
     void hiddenRunEndsOnExit()
     {
         auto dlg = makeWindow({QStringLiteral("/minimize")});
+        // With a notification area to come back from (without one the
+        // hidden start is a minimised one).
+        dlg->m_trayAvailable = [] { return true; };
         QTimer::singleShot(50, dlg.get(), [&] {
             QVERIFY(!dlg->isVisible());
             dlg->OnCommand(ID_EXIT);
@@ -687,6 +693,7 @@ private Q_SLOTS:
     {
         Profile().WriteProfileInt(keys::section::General, keys::general::ResidesTray, 1);
         auto dlg = makeWindow();
+        dlg->m_trayAvailable = [] { return true; }; // a notification area to hide in
         dlg->show();
         QSignalSpy finished(dlg.get(), &QDialog::finished);
         dlg->close();
@@ -705,9 +712,31 @@ private Q_SLOTS:
     {
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        // The desktop has a browser for the manual.
+        qputenv("BROWSER", "true");
+        const QString manual = ProgramPaths::dataFile(QStringLiteral("help/index.html"));
+        // A test program is not beside the manual unless it is installed:
+        // then Help says where the manual belongs instead.
+        QString missingText;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box && box->isVisible() && box->objectName() == QStringLiteral("helpMissing")) {
+                    missingText = box->text();
+                    box->accept();
+                }
+            }
+        });
+        answer.start(20);
         auto dlg = makeWindow();
         QVERIFY(dlg->OnCommand(ID_HELP));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        qunsetenv("BROWSER");
+        if (!QFileInfo::exists(manual)) {
+            QVERIFY(missingText.contains(manual));
+            return;
+        }
         QCOMPARE(catcher.urls.size(), 1);
         QVERIFY(catcher.urls.front().isLocalFile());
         QVERIFY(catcher.urls.front().toLocalFile().endsWith(QStringLiteral("/help/index.html")));

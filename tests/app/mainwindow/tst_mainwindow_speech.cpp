@@ -359,6 +359,7 @@ private Q_SLOTS:
         QFETCH(bool, ends);
         Profile().WriteProfileInt(keys::section::General, keys::general::ResidesTray, residesTray);
         auto dlg = makeWindow();
+        dlg->m_trayAvailable = [] { return true; }; // a notification area to hide in
         dlg->show();
         QSignalSpy finished(dlg.get(), &QDialog::finished);
         dlg->close();

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -157,7 +158,8 @@ class TestMainWindowToFile : public QObject
     }
 
     // After any conversion: the window is idle and usable again.
-    static void verifyIdleAgain(CVOXDESKDlg& window, const QString& text)
+    static void verifyIdleAgain(CVOXDESKDlg& window, const QString& text,
+                                const QString& status = QStringLiteral("Ready"))
     {
         QCOMPARE(editorOf(window)->toPlainText(), text);
         QVERIFY(!editorOf(window)->isReadOnly());
@@ -166,7 +168,7 @@ class TestMainWindowToFile : public QObject
         window.OnKickIdle();
         for (int id : {ID_SPEAK, ID_TO_FILE, ID_CLOSE, ID_PAUSE})
             QVERIFY2(window.toolBar()->button(id)->isEnabled(), qPrintable(QString::number(id)));
-        QCOMPARE(window.statusBar()->text(1), QStringLiteral("Ready"));
+        QCOMPARE(window.statusBar()->text(1), status);
     }
 
 private Q_SLOTS:
@@ -246,7 +248,12 @@ private Q_SLOTS:
         QVERIFY2(ticksInStep >= 60, qPrintable(run.statuses.join(QLatin1Char('|'))));
         QVERIFY2(run.messages.isEmpty(), qPrintable(run.messages.join(QLatin1Char('|'))));
         QCOMPARE(filesIn(choice.folder), filesLeft);
-        verifyIdleAgain(*window, text);
+        // The status bar names the file Stop cut short (or left unwritten).
+        const QString mp3 = QDir(choice.folder).filePath(choice.fileName + QStringLiteral(".mp3"));
+        verifyIdleAgain(*window, text,
+                        QFileInfo::exists(mp3)
+                            ? QStringLiteral("Stopped: \"%1\" is cut short").arg(mp3)
+                            : QStringLiteral("Stopped: \"%1\" was not written").arg(mp3));
 
         // The next conversion is not taken for a cancelled one.
         Choice next = choice;

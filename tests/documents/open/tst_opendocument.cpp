@@ -185,7 +185,14 @@ private Q_SLOTS:
 
     void otherExtensionGivesNothingAndClosesTheWindow()
     {
+        // No document, but a message instead of silence.
+        QString message;
+        WhenModalShown<QMessageBox>([&message](QMessageBox* box) {
+            message = box->text();
+            box->accept();
+        });
         OpenDocumentPath(&m_owner, DataFile("note.xyz"), recordingAdd(), recordingStop());
+        QVERIFY(message.contains(QStringLiteral("note.xyz")));
         QCOMPARE(m_events.size(), 1); // only the stop
         QVERIFY(!WaitingWindow());
         QVERIFY(m_owner.isEnabled());
@@ -228,6 +235,7 @@ private Q_SLOTS:
         WhenModalShown<QFileDialog>([&filter](QFileDialog* dialog) {
             filter = dialog->selectedNameFilter();
             TypeFileName(dialog, DataFile("note.xyz"));
+            WhenModalShown<QMessageBox>([](QMessageBox* box) { box->accept(); });
         });
         OpenDocumentFile(&m_owner, documents, [] {});
         QVERIFY(filter.startsWith(QStringLiteral("All Format")));

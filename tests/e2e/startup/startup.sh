@@ -100,6 +100,15 @@ close_box() {
 }
 start -minimize
 main=$(wait_window '^Tellwick$' 10) && pass "-minimize: window shown" || fail "-minimize: no window"
+# Any other word is a file to open: one that is not there is named.
+if box=$(wait_window '^Open$' 10); then
+    pass "-minimize: taken as a file name, its absence reported"
+    xdotool windowactivate --sync "$box" 2>/dev/null
+    xdotool key Return
+    sleep 0.5
+else
+    fail "-minimize: no message about the missing file"
+fi
 if [[ -n "$main" ]]; then
     close_box "$main"
     sleep 1

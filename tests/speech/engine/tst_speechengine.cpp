@@ -86,6 +86,22 @@ private Q_SLOTS:
         }));
     }
 
+    // The eSpeak NG voices come in the order of their language files; the
+    // list shows them by name so a voice can be found.
+    void kind5VoicesAreSortedByLabel()
+    {
+        const VoiceCatalogue& c = m_engine->catalogue();
+        QStringList kind5;
+        for (const VoiceEntry& entry : c) {
+            if (!IsSapi4Label(entry.label))
+                kind5.append(entry.label);
+        }
+        QVERIFY(kind5.size() > 1);
+        for (int i = 1; i < kind5.size(); ++i)
+            QVERIFY2(!VoiceLabelLess(kind5.at(i), kind5.at(i - 1)),
+                     qPrintable(kind5.at(i - 1) + QStringLiteral(" before ") + kind5.at(i)));
+    }
+
     void kind5Ranges()
     {
         QVERIFY(m_engine->SelectEngine(firstKind5(*m_engine), false).ok);
