@@ -30,7 +30,18 @@ wait_exit() {
 }
 
 # Visible windows of the running voxdesk whose title matches $1 (a regex).
-visible() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null; }
+# The tray icon is a visible window of the program titled like the main
+# window; it is left out by its size (it is never larger than the panel).
+visible() {
+    local id
+    for id in $(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null); do
+        is_tray_icon "$id" || echo "$id"
+    done
+}
+is_tray_icon() {
+    xwininfo -id "$1" 2>/dev/null |
+        awk '/Width:/{w=$2} /Height:/{h=$2} END{exit !(w > 0 && w <= 32 && h <= 32)}'
+}
 
 # Waits up to $2 seconds for a visible window titled $1; prints its id.
 wait_window() {

@@ -189,7 +189,8 @@ qintptr CVOXDESKDlg::OnHelp(qintptr, qintptr)
     const QString manual = ProgramPaths::dataFile(QStringLiteral("help/index.html"));
     QString problem;
     if (!QFileInfo::exists(manual))
-        problem = QStringLiteral("The manual is missing; it belongs at:");
+        problem = QStringLiteral("The manual is missing. Install Tellwick again to restore it; "
+                                  "it belongs at:");
     else if (!DesktopHasHandlerFor(QStringLiteral("text/html")) ||
              !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
         problem = QStringLiteral("This desktop has no program set up to show the manual. "

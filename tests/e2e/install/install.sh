@@ -160,7 +160,7 @@ if main=$(wait_window '^Tellwick$' 20); then
     box=
     deadline=$((SECONDS + 5))
     while [[ -z "$box" ]] && ((SECONDS < deadline)); do
-        for id in $(visible '^Tellwick$'); do [[ "$id" != "$main" ]] && box=$id; done
+        for id in $(visible '^Help$'); do [[ "$id" != "$main" ]] && box=$id; done
         sleep 0.1
     done
     if [[ -n "$box" ]]; then

@@ -79,7 +79,7 @@ seen=
 deadline=$((SECONDS + 6))
 while ((SECONDS < deadline)); do
     kill -0 "$pid" 2>/dev/null || break
-    [[ -n "$(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null)" ]] && { seen=1; break; }
+    [[ -n "$(visible .)" ]] && { seen=1; break; }
     sleep 0.1
 done
 kill -0 "$pid" 2>/dev/null && pass "/minimize: running" || fail "/minimize: ended by itself"
