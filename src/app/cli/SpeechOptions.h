@@ -31,11 +31,10 @@ bool ParseSpeechOptions(const QStringList& args, const QStringList& flagNames,
                         SpeechOptions* options, QString* error,
                         const QStringList& valueNames = {});
 
-// Reads a UTF-8 text file, or standard input for "-".
-bool ReadInputText(const QString& path, QString* text, QString* error);
-
 // Opens the engine layer, selects the voice and applies rate and volume.
-bool PrepareEngine(CSpeechEngine& engine, const SpeechOptions& options, bool toFile,
+// ExitOk, ExitFailure, or ExitUsage when --rate or --volume is out of the
+// voice's range; `error` says why.
+int PrepareEngine(CSpeechEngine& engine, const SpeechOptions& options, bool toFile,
                    QString* error);
 
 } // namespace tw::cli

@@ -7,7 +7,10 @@ class QSocketNotifier;
 namespace tw {
 
 // Turns SIGTERM, SIGINT and SIGHUP into a call on the event loop, so the
-// program can end as it does on Exit instead of dying mid-way.
+// program can end in order (speech stopped, converters ended, temporary
+// files removed) instead of dying mid-way. Installed after the audio
+// library, it replaces the handlers that library sets, which catch the
+// signals and do nothing with them.
 class TerminationSignals
 {
 public:
@@ -17,11 +20,15 @@ public:
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
     // False when the signals could not be caught (they keep their default).
-    bool Install(std::function<void()> onSignal);
+    // `onSignal` receives the signal's number.
+    bool Install(std::function<void(int)> onSignal);
+
+    // The exit status a shell expects of a program ended by `signalNumber`.
+    static int ExitStatusFor(int signalNumber) { return 128 + signalNumber; }
 
 private:
     QSocketNotifier* m_notifier = nullptr;
-    std::function<void()> m_onSignal;
+    std::function<void(int)> m_onSignal;
 };
 
 } // namespace tw
