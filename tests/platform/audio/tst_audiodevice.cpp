@@ -215,8 +215,10 @@ private Q_SLOTS:
             const qint64 gap = entries[size_t(index)].ms - start;
             QVERIFY2(qAbs(gap - ms) <= ms / 10 + 30, qPrintable(QStringLiteral("%1 ms for %2").arg(gap).arg(ms)));
         }
-        QVERIFY(device.isIdle());
-        QCOMPARE(device.playedPosition(), frames);
+        // The marker handler wakes this thread while the notifier thread may
+        // still be finishing its delivery: wait for the state, not once.
+        QTRY_VERIFY_WITH_TIMEOUT(device.isIdle(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(device.playedPosition(), frames, 5000);
     }
 
     void markerBehindPlaybackIsReportedAtOnce()
@@ -307,7 +309,7 @@ private Q_SLOTS:
             const auto entries = log.snapshot();
             QCOMPARE(entries.size(), size_t(1));
             QCOMPARE(entries[0].cookie, quint64(3));
-            QVERIFY(device.isIdle());
+            QTRY_VERIFY_WITH_TIMEOUT(device.isIdle(), 5000);
         }
         heard = nonSilentSamples(raw);
         // What was heard: the start of the first stream up to the purge (at
