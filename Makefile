@@ -1,11 +1,12 @@
 # The two commands of the README:
 #   make run   installs what is missing, builds, and starts voxdesk
 #   make test  installs what is missing, builds, and runs every test
+#   make package  builds the Debian package
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-tsan clean
+.PHONY: all deps configure build run test test-tsan package clean
 
 all: build
 
@@ -36,6 +37,10 @@ test-tsan: deps
 	LD_PRELOAD=$(CURDIR)/build-tsan/lib/libtw_nopidfd.so \
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	    ctest --test-dir build-tsan --output-on-failure -j $(JOBS) --timeout 900 -R '$(TSAN_TESTS)' -LE e2e
+
+# The Debian package, tellwick_<version>_<arch>.deb in $(BUILD)/package.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)
