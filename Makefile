@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test package clean
+.PHONY: all deps configure build run test test-tsan package clean
 
 all: build
 
@@ -26,6 +26,17 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 900
+
+# The threaded tests (audio device, both speech drivers, the engine layer,
+# speaking to files) under ThreadSanitizer, built with clang in build-tsan.
+# QProcess children start through fork() there (see tests/tsan/nopidfd.c).
+TSAN_TESTS ?= audiodevice|espeak|speech|flite|voice|tofile|mp3encoder|verbs
+test-tsan: deps
+	CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DTW_SANITIZE=thread -DTW_BUILD_BENCH=OFF
+	cmake --build build-tsan -j $(JOBS)
+	LD_PRELOAD=$(CURDIR)/build-tsan/lib/libtw_nopidfd.so \
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	    ctest --test-dir build-tsan --output-on-failure -j $(JOBS) --timeout 900 -R '$(TSAN_TESTS)' -LE e2e
 
 # The Debian package, tellwick_<version>_<arch>.deb in $(BUILD)/package.
 package: build

@@ -46,3 +46,12 @@ function(tw_add_subdirectories dir)
         endif()
     endforeach()
 endfunction()
+
+# TW_SANITIZE=address,undefined (or thread) builds every target of the
+# project with those sanitizers: the second build of the CI and
+# `make test-tsan`. Qt and the system libraries stay uninstrumented.
+set(TW_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined")
+if(TW_SANITIZE)
+    add_compile_options(-fsanitize=${TW_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=${TW_SANITIZE})
+endif()

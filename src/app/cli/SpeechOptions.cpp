@@ -1,11 +1,9 @@
 #include "app/cli/SpeechOptions.h"
 
+#include "app/cli/OptionChecks.h"
 #include "app/cli/VerbParser.h"
+#include "app/cli/Verbs.h"
 #include "speech/engine/CSpeechEngine.h"
-
-#include <QFile>
-
-#include <cstdio>
 
 namespace tw::cli {
 
@@ -39,29 +37,16 @@ bool TakeSpeechOptions(VerbParser& parser, SpeechOptions* options, QString* erro
     return false;
 }
 
-bool ReadInputText(const QString& path, QString* text, QString* error)
-{
-    QFile file;
-    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                   : (file.setFileName(path), file.open(QIODevice::ReadOnly));
-    if (!opened) {
-        *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    *text = QString::fromUtf8(file.readAll());
-    return true;
-}
-
-bool PrepareEngine(CSpeechEngine& engine, const SpeechOptions& options, bool toFile, QString* error)
+int PrepareEngine(CSpeechEngine& engine, const SpeechOptions& options, bool toFile, QString* error)
 {
     const CSpeechEngine::InitResult init = engine.Initialise();
     if (!init.fatal.isEmpty()) {
         *error = init.fatal;
-        return false;
+        return ExitFailure;
     }
     if (engine.catalogue().isEmpty()) {
         *error = QStringLiteral("No voice is installed (install espeak-ng-data).");
-        return false;
+        return ExitFailure;
     }
     int index = engine.SavedVoiceIndex();
     if (!options.voice.isEmpty()) {
@@ -69,15 +54,17 @@ bool PrepareEngine(CSpeechEngine& engine, const SpeechOptions& options, bool toF
         if (index < 0) {
             *error = QStringLiteral("No voice is labelled '%1' (see 'tellwick voices').")
                          .arg(options.voice);
-            return false;
+            return ExitFailure;
         }
     }
     const Sapi4SelectResult selected = engine.SelectEngine(index, toFile);
     if (!selected.ok) {
         *error = selected.message;
-        return false;
+        return ExitFailure;
     }
     const ProsodyState prosody = engine.ReadProsodyRanges();
+    if (!CheckProsodyOptions(options, prosody, error))
+        return ExitUsage;
     const int speed = options.rate.value_or(prosody.speed.position);
     const int volume = options.volume.value_or(prosody.volume.position);
     if (engine.engineKind() == kEngineKind4) {
@@ -86,7 +73,7 @@ bool PrepareEngine(CSpeechEngine& engine, const SpeechOptions& options, bool toF
         engine.SelectEngine(index, toFile);
     }
     engine.ApplyProsody(prosody.pitch.position, speed, volume);
-    return true;
+    return ExitOk;
 }
 
 } // namespace tw::cli

@@ -26,11 +26,10 @@ void AddSpeechOptions(VerbParser& parser);
 // number is not a whole number.
 bool TakeSpeechOptions(VerbParser& parser, SpeechOptions* options, QString* error);
 
-// Reads a UTF-8 text file, or standard input for "-".
-bool ReadInputText(const QString& path, QString* text, QString* error);
-
 // Opens the engine layer, selects the voice and applies rate and volume.
-bool PrepareEngine(CSpeechEngine& engine, const SpeechOptions& options, bool toFile,
+// ExitOk, ExitFailure, or ExitUsage when --rate or --volume is out of the
+// voice's range; `error` says why.
+int PrepareEngine(CSpeechEngine& engine, const SpeechOptions& options, bool toFile,
                    QString* error);
 
 } // namespace tw::cli

@@ -1,11 +1,11 @@
 #include "app/cli/CliOutput.h"
+#include "app/cli/Interruption.h"
+#include "app/cli/JsonOutput.h"
 #include "app/cli/VerbParser.h"
 #include "app/cli/Verbs.h"
 #include "documents/import/DocumentImporter.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace tw::cli {
 
@@ -45,24 +45,23 @@ ImportArguments ParseImportArguments(const QStringList& args)
 
 void PrintPlain(const ImportedDocument& document)
 {
-    QString block = document.text;
-    if (!block.isEmpty() && !block.endsWith(u'\n'))
-        block += u'\n';
-    block += QStringLiteral("\f\n");
-    printOut(block);
+    // The text goes out as it is (no copy with the separator appended).
+    printOut(document.text);
+    const bool needsBreak = !document.text.isEmpty() && !document.text.endsWith(u'\n');
+    printOut(needsBreak ? QStringLiteral("\n\f\n") : QStringLiteral("\f\n"));
 }
 
-QString JsonString(const QString& text)
+// One document as a JSON object, keys in the documented order, written as
+// it comes: with many or large documents nothing is gathered first.
+void PrintJson(const ImportedDocument& document, bool first)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.sliced(1, array.size() - 2)); // without [ ]
-}
-
-// Written by hand so the keys keep the documented order.
-QString ToJson(const ImportedDocument& document)
-{
-    return QStringLiteral("{\"path\": %1, \"title\": %2, \"text\": %3}")
-        .arg(JsonString(document.path), JsonString(document.title), JsonString(document.text));
+    printOut(first ? QStringLiteral("[\n  {\"path\": ") : QStringLiteral(",\n  {\"path\": "));
+    printJsonString(document.path);
+    printOut(QStringLiteral(", \"title\": "));
+    printJsonString(document.title);
+    printOut(QStringLiteral(", \"text\": "));
+    printJsonString(document.text);
+    printOut(QStringLiteral("}"));
 }
 
 } // namespace
@@ -80,15 +79,17 @@ int RunImportVerb(const QStringList& args)
         return ExitUsage;
     }
 
+    InstallInterruption();
     int status = ExitOk;
-    QStringList objects;
+    bool anyPrinted = false;
     for (const QString& file : parsed.files) {
         const ImportResult result = ImportDocumentFile(file);
         for (const ImportedDocument& document : result.documents) {
             if (parsed.json)
-                objects.append(ToJson(document));
+                PrintJson(document, !anyPrinted);
             else
                 PrintPlain(document);
+            anyPrinted = true;
         }
         if (result.format == DocumentFormat::None) {
             printErr(QStringLiteral("tellwick: \"%1\" was not imported: only .txt, .rtf, .doc, .htm, "
@@ -100,11 +101,8 @@ int RunImportVerb(const QStringList& args)
             status = ExitFailure;
         }
     }
-    if (parsed.json) {
-        printOut(objects.isEmpty() ? QStringLiteral("[]\n")
-                                   : QStringLiteral("[\n  ") + objects.join(QStringLiteral(",\n  ")) +
-                                         QStringLiteral("\n]\n"));
-    }
+    if (parsed.json)
+        printOut(anyPrinted ? QStringLiteral("\n]\n") : QStringLiteral("[]\n"));
     return status;
 }
 

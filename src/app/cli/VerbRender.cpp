@@ -1,4 +1,7 @@
 #include "app/cli/CliOutput.h"
+#include "app/cli/InputText.h"
+#include "app/cli/OptionChecks.h"
+#include "app/cli/SpokenWords.h"
 #include "app/cli/SpeechOptions.h"
 #include "app/cli/VerbParser.h"
 #include "app/cli/Verbs.h"
@@ -12,6 +15,8 @@
 #include "reading/core/ReadingSession.h"
 #include "reading/core/TextPreparation.h"
 #include "speech/engine/CSpeechEngine.h"
+
+#include <QFile>
 
 #include <functional>
 #include <optional>
@@ -223,6 +228,10 @@ int RunRenderVerb(const QStringList& args)
                  kRenderUsage);
         return ExitUsage;
     }
+    if (!CheckOutputIsNotInput(inputs.first(), outputPath, &error)) {
+        printErr(error + QLatin1Char('\n'));
+        return ExitFailure;
+    }
     QString text;
     if (!ReadInputText(inputs.first(), &text, &error)) {
         printErr(error + QLatin1Char('\n'));
@@ -241,16 +250,23 @@ int RunRenderVerb(const QStringList& args)
     }
 
     CSpeechEngine engine;
-    if (!PrepareEngine(engine, options, true, &error)) {
+    if (const int status = PrepareEngine(engine, options, true, &error); status != ExitOk) {
         printErr(error + QLatin1Char('\n'));
-        return ExitFailure;
+        return status;
     }
     RenderHost host(engine);
+    const SpokenWords spoken(engine);
     const tofile::ToFileResult result = tofile::SpeakToFile(host, request);
     host.endProgressLine();
+    const bool silent = engine.engineKind() == kEngineKind4 && spoken.count() == 0;
     engine.ReleaseSapi4Engine();
     if (!result.succeeded()) {
         printErr(failureText(result, host.refusal()));
+        return ExitFailure;
+    }
+    if (silent) {
+        printErr(NothingSpokenMessage(inputs.first(), outputPath));
+        QFile::remove(outputPath);
         return ExitFailure;
     }
     return ExitOk;

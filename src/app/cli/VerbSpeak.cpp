@@ -1,4 +1,6 @@
 #include "app/cli/CliOutput.h"
+#include "app/cli/InputText.h"
+#include "app/cli/Interruption.h"
 #include "app/cli/SpeechOptions.h"
 #include "app/cli/VerbParser.h"
 #include "app/cli/Verbs.h"
@@ -92,10 +94,13 @@ int RunSpeakVerb(const QStringList& args)
         return ExitFailure;
     }
 
+    // After the text is read: until then the default action ends a read
+    // that waits on a terminal.
+    InstallInterruption();
     CSpeechEngine engine;
-    if (!PrepareEngine(engine, options, false, &error)) {
+    if (const int status = PrepareEngine(engine, options, false, &error); status != ExitOk) {
         printErr(error + QLatin1Char('\n'));
-        return ExitFailure;
+        return status;
     }
     SpeakSession session(engine, text, parser.isSet(QStringLiteral("events")));
     if (!engine.Speak(text)) {
@@ -105,8 +110,16 @@ int RunSpeakVerb(const QStringList& args)
                               : engine.sapi5().lastErrorText()));
         return ExitFailure;
     }
-    QCoreApplication::exec();
+    SetInterruptionStep([&engine, &session](int exitStatus) {
+        QObject::disconnect(&engine, nullptr, &session, nullptr);
+        engine.Purge();
+        QCoreApplication::exit(exitStatus);
+    });
+    const int status = QCoreApplication::exec();
+    SetInterruptionStep({});
     engine.ReleaseSapi4Engine();
+    if (status != ExitOk)
+        return status;
     return session.finished() ? ExitOk : ExitFailure;
 }
 

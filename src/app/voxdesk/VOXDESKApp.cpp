@@ -4,7 +4,8 @@
 #include "app/mainwindow/CommandLine.h"
 #include "app/mainwindow/VOXDESKDlg.h"
 #include "app/voxdesk/SplashWindow.h"
-#include "app/voxdesk/TerminationSignals.h"
+#include "platform/converters/ConverterProcess.h"
+#include "platform/shell/TerminationSignals.h"
 #include "platform/settings/Profile.h"
 #include "platform/shell/ProgramPaths.h"
 
@@ -63,7 +64,12 @@ bool CVOXDESKApp::InitInstance(const QStringList& arguments)
     // A logout or kill ends the run the way Exit does, so the window
     // releases everything in its order.
     TerminationSignals termination;
-    termination.Install([] { QCoreApplication::exit(0); });
+    termination.Install([](int) {
+        // A converter runs in a process group of its own, out of reach of
+        // the terminal's signal: end it, or it outlives the program.
+        EndRunningConverters();
+        QCoreApplication::exit(0);
+    });
     dlg.DoModal();
     single.SetHandler(nullptr);
     return false;

@@ -1,6 +1,7 @@
 #include "documents/import/DocumentImporter.h"
 
 #include "documents/import/EmailText.h"
+#include "documents/mime/MimePart.h"
 #include "documents/rtf/RtfReader.h"
 #include "platform/converters/FileReading.h"
 #include "platform/converters/HtmlToText.h"
@@ -55,6 +56,12 @@ ImportResult EmailDocuments(const QString& path)
         result.ok = false;
         result.message = CannotReadMessage(
             path, QStringLiteral("it is not a complete e-mail message (its header does not end)"));
+    } else if (parts.tooDeep) {
+        result.ok = false;
+        result.message = CannotReadMessage(
+            path, QStringLiteral("its parts are nested more than %1 levels deep; the parts below "
+                                 "that level are not read")
+                      .arg(mime::MimePart::kMaxNestingDepth));
     }
     return result;
 }

@@ -46,6 +46,7 @@ EmailTexts EmailTextParts(const QByteArray& message)
     EmailTexts result;
     mime::MimePart root;
     result.headerOk = root.Load(WithCrLfLines(message)) != 0;
+    result.tooDeep = root.NestingLimitReached();
     QList<const mime::MimePart*> leaves;
     root.CollectLeaves(leaves);
     for (const mime::MimePart* leaf : leaves) {

@@ -9,6 +9,7 @@ struct EmailTexts
 {
     QStringList texts;     // one per text part that becomes a document, in order
     bool headerOk = true;  // false when the message header could not be read
+    bool tooDeep = false;  // parts nested past the reader's limit were not read
 };
 
 // The documents a message gives: its text parts (leaves of media type

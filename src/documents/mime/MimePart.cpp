@@ -74,21 +74,35 @@ qsizetype MimePart::LoadHeader(const char* buffer, qsizetype length)
         const qsizetype consumed = LoadField(buffer + pos, length - pos, &field);
         if (consumed <= 0)
             return 0;
-        m_header.push_back(std::move(field));
+        if (m_header.size() < size_t(kMaxHeaderFields))
+            m_header.push_back(std::move(field));
         pos += consumed;
     }
+}
+
+bool MimePart::NestingLimitReached() const
+{
+    if (m_nestingCut)
+        return true;
+    for (const auto& child : m_children) {
+        if (child->NestingLimitReached())
+            return true;
+    }
+    return false;
 }
 
 qsizetype MimePart::LoadAtDepth(const char* buffer, qsizetype length, int depth)
 {
     m_content.clear();
     m_children.clear();
+    m_nestingCut = false;
     const qsizetype headerEnd = LoadHeader(buffer, length);
     if (headerEnd == 0)
         return 0;
     const qsizetype bodyStart = std::min(headerEnd, length);
 
     QByteArray delimiter;
+    m_nestingCut = GetMediaType() == MediaMultipart && depth >= kMaxNestingDepth;
     if (GetMediaType() == MediaMultipart && depth < kMaxNestingDepth) {
         const QByteArray boundary = GetParameter("Content-Type", "boundary");
         if (!boundary.isEmpty())

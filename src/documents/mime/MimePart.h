@@ -54,6 +54,13 @@ public:
     // Multiparts nested deeper than this are not split into parts, so a
     // hostile message cannot exhaust the stack.
     static constexpr int kMaxNestingDepth = 64;
+    // Fields past this many in one header are read over but not kept: a
+    // real header has dozens, and a hostile one of millions of short lines
+    // would otherwise take some thirty times the message's size.
+    static constexpr int kMaxHeaderFields = 4096;
+    // Whether a multipart of this tree lay past that depth (its parts were
+    // not read).
+    bool NestingLimitReached() const;
 
 private:
     qsizetype LoadAtDepth(const char* buffer, qsizetype length, int depth);
@@ -65,6 +72,7 @@ private:
     std::vector<MimeHeaderField> m_header;
     QByteArray m_content; // QByteArray keeps a zero byte after its data
     std::vector<std::unique_ptr<MimePart>> m_children;
+    bool m_nestingCut = false;
 };
 
 } // namespace tw::mime

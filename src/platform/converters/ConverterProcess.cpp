@@ -1,10 +1,16 @@
 #include "platform/converters/ConverterProcess.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <vector>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -21,7 +27,63 @@ void KillProcessGroup(const QProcess& process)
         ::kill(-static_cast<pid_t>(pid), SIGKILL);
 }
 
+// The process groups of the converters running now (conversions run on the
+// UI thread, so no lock is needed; a nested conversion is not expected but
+// costs nothing here).
+std::vector<pid_t>& RunningGroups()
+{
+    static std::vector<pid_t> groups;
+    return groups;
+}
+
+class RunningGroup
+{
+public:
+    explicit RunningGroup(pid_t group) : m_group(group) { RunningGroups().push_back(group); }
+    ~RunningGroup()
+    {
+        auto& groups = RunningGroups();
+        groups.erase(std::remove(groups.begin(), groups.end(), m_group), groups.end());
+    }
+    RunningGroup(const RunningGroup&) = delete;
+    RunningGroup& operator=(const RunningGroup&) = delete;
+
+private:
+    pid_t m_group;
+};
+
+// Whether a process of `group` still runs. Killed members stay zombies
+// until their parent reaps them, which for the leader happens only when
+// the event loop runs again: a zombie writes nothing, so it counts as gone.
+bool GroupHasLiveMember(pid_t group)
+{
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(proc.filePath(entry) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid pgrp ...": the command may hold spaces
+        // and parentheses, so fields are counted from the last ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toInt() == group && fields.at(0) != "Z")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+void EndRunningConverters()
+{
+    for (const pid_t group : RunningGroups())
+        ::kill(-group, SIGKILL);
+    const QDeadlineTimer deadline(2000);
+    for (const pid_t group : RunningGroups()) {
+        while (GroupHasLiveMember(group) && !deadline.hasExpired())
+            QThread::msleep(10);
+    }
+}
 
 QString MainComplaint(const QString& text)
 {
@@ -88,6 +150,7 @@ ConverterRun RunConverter(const QString& program, const QStringList& arguments, 
         return run;
     }
 
+    const RunningGroup running(static_cast<pid_t>(process.processId()));
     QEventLoop loop;
     bool timedOut = false;
     QTimer limit;

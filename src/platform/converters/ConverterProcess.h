@@ -26,6 +26,12 @@ struct ConverterRun
 // discarded.
 ConverterRun RunConverter(const QString& program, const QStringList& arguments, int timeLimitMs);
 
+// Ends every converter that is running now, with everything it started
+// (their groups do not receive the terminal's signals), and waits briefly
+// until they are gone, so their temporary folders can be removed. For the
+// program's signal handling; a running RunConverter then returns Crashed.
+void EndRunningConverters();
+
 // Why a run that did not finish with status 0 failed, e.g. "pdftotext
 // failed: Syntax Error: Couldn't find trailer dictionary".
 QString DescribeFailedRun(const QString& converter, const ConverterRun& run, int timeLimitMs);

@@ -1,5 +1,7 @@
 #include "platform/converters/HtmlEntities.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -105,6 +107,38 @@ char32_t HtmlEntityCodePoint(QStringView name)
     });
     if (found != end && CompareName(found->name, name) == 0)
         return found->codePoint;
+    return 0;
+}
+
+char32_t HtmlLegacyEntityCodePoint(QStringView name)
+{
+    // The names browsers accept without ";" for compatibility with old
+    // pages: the Latin-1 set, and the upper-case forms of six of them.
+    static const char* const kLegacy[] = {
+        "AElig", "Aacute", "Acirc", "Agrave", "Aring", "Atilde", "Auml", "Ccedil", "ETH", "Eacute",
+        "Ecirc", "Egrave", "Euml", "Iacute", "Icirc", "Igrave", "Iuml", "Ntilde", "Oacute", "Ocirc",
+        "Ograve", "Oslash", "Otilde", "Ouml", "THORN", "Uacute", "Ucirc", "Ugrave", "Uuml", "Yacute",
+        "aacute", "acirc", "acute", "aelig", "agrave", "amp", "aring", "atilde", "auml", "brvbar",
+        "ccedil", "cedil", "cent", "copy", "curren", "deg", "divide", "eacute", "ecirc", "egrave",
+        "eth", "euml", "frac12", "frac14", "frac34", "gt", "iacute", "icirc", "iexcl", "igrave",
+        "iquest", "iuml", "laquo", "lt", "macr", "micro", "middot", "nbsp", "not", "ntilde",
+        "oacute", "ocirc", "ograve", "ordf", "ordm", "oslash", "otilde", "ouml", "para", "plusmn",
+        "pound", "quot", "raquo", "reg", "sect", "shy", "sup1", "sup2", "sup3", "szlig",
+        "thorn", "times", "uacute", "ucirc", "ugrave", "uml", "uuml", "yacute", "yen", "yuml",
+    };
+    static const struct
+    {
+        const char* upper;
+        const char* lower;
+    } kUpperCase[] = {{"AMP", "amp"}, {"LT", "lt"}, {"GT", "gt"}, {"QUOT", "quot"}, {"COPY", "copy"}, {"REG", "reg"}};
+    for (const auto& alias : kUpperCase) {
+        if (name == QLatin1String(alias.upper))
+            return HtmlEntityCodePoint(QString::fromLatin1(alias.lower));
+    }
+    for (const char* legacy : kLegacy) {
+        if (name == QLatin1String(legacy))
+            return HtmlEntityCodePoint(name);
+    }
     return 0;
 }
 

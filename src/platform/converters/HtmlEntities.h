@@ -9,4 +9,12 @@ namespace tw {
 // sensitive ("Eacute" differs from "eacute").
 char32_t HtmlEntityCodePoint(QStringView name);
 
+// The code point of one of the legacy references a browser reads without
+// the closing ";" ("&lt", "&AElig", "&copy", "&AMP", ...); 0 for any other
+// name, which needs its ";".
+char32_t HtmlLegacyEntityCodePoint(QStringView name);
+
+// The longest legacy name a reference can have.
+constexpr int kMaxLegacyEntityLength = 6;
+
 } // namespace tw

@@ -236,6 +236,16 @@ private:
                 return;
             }
         }
+        // Without its ";" (or with a longer, unknown name), the longest
+        // legacy name at the start is read as a browser reads it: "&lt3"
+        // is "<3", "&notit;" is "¬it;".
+        for (qsizetype length = std::min<qsizetype>(end - start, kMaxLegacyEntityLength); length >= 2; --length) {
+            if (const char32_t codePoint = HtmlLegacyEntityCodePoint(m_html.sliced(start, length))) {
+                m_out.character(codePoint);
+                m_pos = start + length;
+                return;
+            }
+        }
         m_out.character(u'&');
         ++m_pos;
     }
@@ -264,11 +274,38 @@ private:
         m_pos = (end < m_html.size() && m_html[end] == u';') ? end + 1 : end;
     }
 
+    // A comment ends at "-->" or "--!>"; "<!-->" and "<!--->" are whole
+    // (empty) comments; one that never ends runs to the end of the page.
+    void skipComment(qsizetype bodyStart)
+    {
+        const QStringView body = m_html.sliced(bodyStart);
+        if (body.startsWith(u'>')) {
+            m_pos = bodyStart + 1;
+            return;
+        }
+        if (body.startsWith(u"->")) {
+            m_pos = bodyStart + 2;
+            return;
+        }
+        for (qsizetype dashes = body.indexOf(u"--"); dashes >= 0; dashes = body.indexOf(u"--", dashes + 1)) {
+            const QStringView after = body.sliced(dashes + 2);
+            if (after.startsWith(u'>')) {
+                m_pos = bodyStart + dashes + 3;
+                return;
+            }
+            if (after.startsWith(u"!>")) {
+                m_pos = bodyStart + dashes + 4;
+                return;
+            }
+        }
+        m_pos = m_html.size();
+    }
+
     void markup()
     {
         const QStringView rest = m_html.sliced(m_pos);
         if (rest.startsWith(u"<!--")) {
-            skipPast(u"-->", m_pos + 4);
+            skipComment(m_pos + 4);
             return;
         }
         if (rest.startsWith(u"<!") || rest.startsWith(u"<?")) {

@@ -22,9 +22,8 @@ QString FindPdfToText()
 ConversionResult PdfToText(const QString& pdfPath, int timeLimitMs)
 {
     const QFileInfo input(pdfPath);
-    if (!input.isFile())
-        return ConversionResult::failure(
-            CannotReadMessage(pdfPath, QStringLiteral("the file does not exist")));
+    if (const QString cause = UnreadableCause(pdfPath); !cause.isEmpty())
+        return ConversionResult::failure(CannotReadMessage(pdfPath, cause));
     const QString program = FindPdfToText();
     if (program.isEmpty())
         return ConversionResult::failure(CannotConvertMessage(
@@ -44,6 +43,13 @@ ConversionResult PdfToText(const QString& pdfPath, int timeLimitMs)
         RunConverter(program, {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
                                input.absoluteFilePath(), output},
                      timeLimitMs);
+    // pdftotext's own word for an encrypted file ("Incorrect password")
+    // does not tell the user that the file wants one.
+    if (run.status == ConverterRun::Finished && run.exitCode != 0 &&
+        run.errorOutput.contains(QLatin1String("Incorrect password")))
+        return ConversionResult::failure(CannotConvertMessage(
+            pdfPath, QStringLiteral("it is protected by a password, and pdftotext cannot open it "
+                                    "without one")));
     if (run.status != ConverterRun::Finished || run.exitCode != 0)
         return ConversionResult::failure(
             CannotConvertMessage(pdfPath, DescribeFailedRun(QStringLiteral("pdftotext"), run,
@@ -56,6 +62,10 @@ ConversionResult PdfToText(const QString& pdfPath, int timeLimitMs)
     if (!text.ok)
         return ConversionResult::failure(CannotConvertMessage(
             pdfPath, QStringLiteral("its text could not be read back (%1)").arg(text.message)));
+    // Pages that are only images (a scan) give nothing but page breaks.
+    if (text.text.trimmed().isEmpty())
+        return ConversionResult::failure(CannotConvertMessage(
+            pdfPath, QStringLiteral("it has no text to read (its pages may be scanned images)")));
     return text;
 }
 

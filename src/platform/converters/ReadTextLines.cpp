@@ -24,14 +24,33 @@ QString JoinLines(QStringView text)
     return lines;
 }
 
+QString JoinLines(QString&& text)
+{
+    QString lines = std::move(text);
+    const qsizetype size = lines.size();
+    QChar* data = lines.data();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] == u'\r' && i + 1 < size && data[i + 1] == u'\n')
+            continue;
+        data[kept++] = data[i];
+    }
+    lines.truncate(kept);
+    if (!lines.isEmpty() && !lines.endsWith(u'\n'))
+        lines += u'\n';
+    return lines;
+}
+
 ConversionResult ReadTextLines(const QString& path, TextKind kind)
 {
     FileBytes file = ReadFileBytes(path);
     if (!file.ok)
         return ConversionResult::failure(file.message);
-    const QString text = DecodeText(file.bytes, kind);
-    file.bytes.clear();
-    return ConversionResult::success(JoinLines(text));
+    // The bytes go before the lines are joined: the peak stays near the
+    // decoded text's size (twice the file's for ASCII) rather than adding up.
+    QString text = DecodeText(file.bytes, kind);
+    file.bytes = QByteArray();
+    return ConversionResult::success(JoinLines(std::move(text)));
 }
 
 } // namespace tw

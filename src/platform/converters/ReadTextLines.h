@@ -15,5 +15,7 @@ ConversionResult ReadTextLines(const QString& path, TextKind kind = TextKind::Pl
 
 // The line rule above, applied to text already decoded.
 QString JoinLines(QStringView text);
+// The same in place, for a text too large to copy.
+QString JoinLines(QString&& text);
 
 } // namespace tw

@@ -56,6 +56,45 @@ std::optional<QString> DecodeByBom(const QByteArray& bytes)
     return std::nullopt;
 }
 
+// UTF-16 saved without a byte-order mark. Its Latin letters, digits,
+// spaces and line breaks carry a zero byte, always on the same side of
+// the pair, which UTF-8 validation would accept as NUL characters. A text
+// is taken for UTF-16 when zero bytes are common (1% of the pairs) on one
+// side and absent on the other, and it decodes without broken surrogates
+// or control characters other than line and page breaks.
+std::optional<QString> DecodeIfUtf16WithoutBom(const QByteArray& bytes)
+{
+    if (bytes.size() < 2 || bytes.size() % 2 != 0 || !bytes.contains('\0'))
+        return std::nullopt;
+    const qsizetype sampled = std::min(bytes.size(), kDetectionSample);
+    qsizetype zerosEven = 0, zerosOdd = 0;
+    for (qsizetype i = 0; i < sampled; i += 2) {
+        zerosEven += bytes[i] == 0;
+        zerosOdd += bytes[i + 1] == 0;
+    }
+    const qsizetype pairs = sampled / 2;
+    QStringConverter::Encoding encoding;
+    if (zerosOdd * 100 >= pairs && zerosEven == 0)
+        encoding = QStringConverter::Utf16LE;
+    else if (zerosEven * 100 >= pairs && zerosOdd == 0)
+        encoding = QStringConverter::Utf16BE;
+    else
+        return std::nullopt;
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 && c != u'\n' && c != u'\r' && c != u'\t' && c != u'\f')
+            return std::nullopt;
+        if (c.isLowSurrogate() || c.isHighSurrogate())
+            continue;
+        if (c.category() == QChar::Other_NotAssigned)
+            return std::nullopt;
+    }
+    return text;
+}
+
 std::optional<QString> DecodeByName(const QByteArray& charset, const QByteArray& bytes)
 {
     if (charset.isEmpty())
@@ -131,6 +170,8 @@ QByteArray HtmlDeclaredCharset(const QByteArray& bytes)
 QString DecodeText(const QByteArray& bytes, TextKind kind)
 {
     if (std::optional<QString> text = DecodeByBom(bytes))
+        return *text;
+    if (std::optional<QString> text = DecodeIfUtf16WithoutBom(bytes))
         return *text;
     if (std::optional<QString> text = DecodeIfValidUtf8(bytes))
         return *text;

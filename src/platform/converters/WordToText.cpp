@@ -48,9 +48,8 @@ QString FindLibreOffice()
 ConversionResult WordToText(const QString& documentPath, int timeLimitMs)
 {
     const QFileInfo input(documentPath);
-    if (!input.isFile())
-        return ConversionResult::failure(
-            CannotReadMessage(documentPath, QStringLiteral("the file does not exist")));
+    if (const QString cause = UnreadableCause(documentPath); !cause.isEmpty())
+        return ConversionResult::failure(CannotReadMessage(documentPath, cause));
     const QString program = FindLibreOffice();
     if (program.isEmpty())
         return ConversionResult::failure(CannotConvertMessage(

@@ -2,8 +2,12 @@
 
 #include "platform/settings/SettingDefaults.h"
 
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
+
+#include <cstdio>
 #include <limits>
 
 namespace tw {
@@ -37,6 +41,35 @@ bool toInt32(const QVariant& value, int* out)
     return true;
 }
 
+QString userConfigFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+// QSettings opens its files as it is created and reads them to their end:
+// a FIFO in their place would block it for ever, a device fill the memory.
+// A store with such a file is not touched; reads give the defaults and
+// writes fail, with one message naming the file.
+bool storeFilesAreSafe(const QString& organisation, const QString& application)
+{
+    const QString folder = userConfigFolder();
+    for (const QString& path : {folder + QLatin1Char('/') + organisation + QLatin1Char('/') +
+                                    application + QStringLiteral(".conf"),
+                                folder + QLatin1Char('/') + organisation + QStringLiteral(".conf")}) {
+        const QFileInfo info(path);
+        if (!info.exists() || info.isFile())
+            continue;
+        static bool told = false;
+        if (!told) {
+            told = true;
+            std::fprintf(stderr, "Settings are not read or saved: \"%s\" is not a regular file.\n",
+                         qPrintable(path));
+        }
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Profile::Profile() : Profile(kOrganisation, kApplication) {}
@@ -48,6 +81,8 @@ Profile::Profile(QString organisation, QString application)
 
 int Profile::GetProfileInt(const QString& section, const QString& entry, int defaultValue) const
 {
+    if (!storeFilesAreSafe(m_organisation, m_application))
+        return defaultValue;
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
     store.sync();
     const QVariant value = store.value(keyOf(section, entry));
@@ -59,6 +94,8 @@ int Profile::GetProfileInt(const QString& section, const QString& entry, int def
 
 bool Profile::WriteProfileInt(const QString& section, const QString& entry, int value) const
 {
+    if (!storeFilesAreSafe(m_organisation, m_application))
+        return false;
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
     store.setValue(keyOf(section, entry), QString::number(value));
     store.sync();
@@ -68,6 +105,8 @@ bool Profile::WriteProfileInt(const QString& section, const QString& entry, int 
 QString Profile::GetProfileString(const QString& section, const QString& entry,
                                   const QString& defaultValue) const
 {
+    if (!storeFilesAreSafe(m_organisation, m_application))
+        return defaultValue;
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
     store.sync();
     const QVariant value = store.value(keyOf(section, entry));
@@ -81,6 +120,8 @@ QString Profile::GetProfileString(const QString& section, const QString& entry,
 bool Profile::WriteProfileString(const QString& section, const QString& entry,
                                  const QString& value) const
 {
+    if (!storeFilesAreSafe(m_organisation, m_application))
+        return false;
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
     store.setValue(keyOf(section, entry), value);
     store.sync();
@@ -99,8 +140,9 @@ QString Profile::Read(const StringSetting& setting) const
 
 QString Profile::fileName() const
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application)
-        .fileName();
+    // Built by hand: creating a QSettings would read the file.
+    return userConfigFolder() + QLatin1Char('/') + m_organisation + QLatin1Char('/') + m_application +
+           QStringLiteral(".conf");
 }
 
 } // namespace tw

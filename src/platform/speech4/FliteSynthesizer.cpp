@@ -95,7 +95,10 @@ cst_utterance* limitedDomainTextAnalysis(cst_utterance* u)
 const cst_val* plainF0Database(const cst_voice* voice)
 {
     static std::mutex mutex;
-    static std::vector<std::pair<const cst_voice*, cst_val*>> copies;
+    // Never destroyed: a voice may use its copy until the very end, and the
+    // copies stay reachable from here rather than leaking when a static
+    // vector is taken down at exit.
+    static auto& copies = *new std::vector<std::pair<const cst_voice*, cst_val*>>;
     std::lock_guard lock(mutex);
     for (const auto& [v, copy] : copies)
         if (v == voice)

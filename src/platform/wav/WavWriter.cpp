@@ -8,6 +8,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tw {
@@ -20,6 +21,7 @@ struct WavWriter::Impl
     PcmFormat output;
     Resampler resampler;
     qint64 frames = 0;
+    qint64 maxDataBytes = kMaxWavDataBytes;
     int failure = kWavOk;
     QString errorText;
     std::vector<qint16> mixed;
@@ -61,6 +63,14 @@ int WavWriter::Impl::writeConverted(std::vector<qint16>& samples)
     const sf_count_t count = sf_count_t(samples.size() / size_t(output.channels));
     if (count == 0)
         return kWavOk;
+    // Refused before a byte is written past the limit: the file keeps a
+    // true header for the audio it holds.
+    if ((frames + count) * output.bytesPerFrame() > maxDataBytes)
+        return fail(kWavErrTooLarge,
+                    QStringLiteral("Cannot write \"%1\": the sound would pass 4 GB, the most a WAV "
+                                   "file can hold; choose MP3 or a lower WAV quality, or convert "
+                                   "the text in parts")
+                        .arg(path));
     const sf_count_t done = sf_writef_short(file, samples.data(), count);
     if (done != count)
         return fail(kWavErrWrite, QStringLiteral("Cannot write to \"%1\": %2")
@@ -97,7 +107,9 @@ int WavWriter::open(const QString& path, const PcmFormat& file, const PcmFormat&
 {
     if (d->file)
         finish();
+    const qint64 limit = d->maxDataBytes;
     *d = Impl{};
+    d->maxDataBytes = limit;
     d->path = path;
     if (!file.isValid() || !input.isValid() || input.bitsPerSample != 16)
         return d->fail(kWavErrFormat, QStringLiteral("Unsupported WAV format"));
@@ -173,6 +185,11 @@ int WavWriter::finish()
     if (QFileInfo(d->path).size() != expected)
         return d->fail(kWavErrWrite, QStringLiteral("\"%1\" was not written completely").arg(d->path));
     return closed;
+}
+
+void WavWriter::setMaxDataBytes(qint64 bytes)
+{
+    d->maxDataBytes = std::min(bytes, kMaxWavDataBytes);
 }
 
 bool WavWriter::isOpen() const

@@ -16,7 +16,13 @@ enum WavResult : int {
     kWavErrWrite = -3,     // writing failed (full disk, lost device, ...)
     kWavErrResample = -4,  // the rate converter failed
     kWavErrNotOpen = -5,   // no file is open
+    kWavErrTooLarge = -6,  // the audio would not fit the 32-bit sizes of a WAV header
 };
+
+// The most audio a canonical WAV file can hold: its RIFF size field
+// (file size - 8) is 32 bits. Past it the sizes would wrap and the header
+// would describe a few seconds of a long recording.
+constexpr qint64 kMaxWavDataBytes = qint64(0xFFFFFFFF) - (44 - 8);
 
 // Writes a canonical 44-byte-header WAV file (see WavHeader.h) in any of the
 // 36 stream formats, converting the voice's samples on the way: rate with a
@@ -51,6 +57,9 @@ public:
     int open(const QString& path, const PcmFormat& file, const PcmFormat& input = voiceFormat());
     // `frames` interleaved frames of the input format.
     int write(const qint16* samples, qint64 frames);
+    // The largest data size accepted (kMaxWavDataBytes unless lowered, as
+    // tests do to reach the limit without writing gigabytes).
+    void setMaxDataBytes(qint64 bytes);
     // Flushes the converter, completes the header and closes the file.
     int finish();
 

@@ -108,11 +108,13 @@ Sapi4SelectResult CSapi4Voice::Select(int position, bool toFile)
 
 bool CSapi4Voice::Speak(const QString& text)
 {
+    m_lastText = text;
     return m_engine && m_engine->TextData(text, 0, m_bufferNotify.get()) == kOk;
 }
 
 bool CSapi4Voice::SpeakTagged(const QString& text)
 {
+    m_lastText = text;
     return m_engine && m_engine->TextData(text, kTextDataTagged, m_bufferNotify.get()) == kOk;
 }
 

@@ -45,6 +45,8 @@ public:
 
     bool Speak(const QString& text);
     bool SpeakTagged(const QString& text);
+    // The text last handed over: word offsets point into it.
+    const QString& lastText() const { return m_lastText; }
     bool OpenFile(const QString& path);
     void SetRealTime(quint16 factor);
     void Pause();
@@ -66,6 +68,8 @@ public:
 private:
     class NotifySink;
     class BufferSink;
+
+    QString m_lastText;
 
     SpeechEvents& m_events;
     std::unique_ptr<speech4::ITTSEnum> m_enumerator;

@@ -74,6 +74,7 @@ bool CSapi5Voice::Speak(const QString& text)
 {
     if (!m_voice)
         return false;
+    m_lastText = text;
     const int hr = m_voice->speak(text, EspeakVoice::SpeakAsync);
     if (hr < 0)
         m_lastError = m_voice->lastErrorText();

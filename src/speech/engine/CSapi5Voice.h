@@ -58,6 +58,8 @@ public:
     void Release();
     bool isOpen() const { return m_voice != nullptr; }
     QString lastErrorText() const { return m_lastError; }
+    // The text last handed over: word offsets point into it.
+    const QString& lastText() const { return m_lastText; }
 
 private:
     void OnSapiEvents();
@@ -67,6 +69,7 @@ private:
     std::shared_ptr<VoiceOutputStream> m_savedOutput;
     std::shared_ptr<WavFileStream> m_file;
     QString m_lastError;
+    QString m_lastText;
 };
 
 } // namespace tw

@@ -21,7 +21,27 @@ std::optional<int> clampedLimit(Set set, Get get, quint32 extreme)
 
 } // namespace
 
-CSpeechEngine::CSpeechEngine(QObject* parent) : SpeechEvents(parent), m_sapi5(*this), m_sapi4(*this) {}
+CSpeechEngine::CSpeechEngine(QObject* parent)
+    : SpeechEvents(parent), m_sapi5(m_driverEvents), m_sapi4(m_driverEvents)
+{
+    forwardDriverEvents();
+}
+
+void CSpeechEngine::forwardDriverEvents()
+{
+    // A reading may be handed to a driver directly (a Flite file takes
+    // tagged text): the highlight follows the text the driver was given.
+    connect(&m_driverEvents, &SpeechEvents::speechStarted, this, [this] {
+        m_highlight.Reset(m_nEngineKind == kEngineKind4 ? m_sapi4.lastText() : m_sapi5.lastText());
+        Q_EMIT speechStarted();
+    });
+    connect(&m_driverEvents, &SpeechEvents::speechFinished, this, &SpeechEvents::speechFinished);
+    connect(&m_driverEvents, &SpeechEvents::attributesChanged, this, &SpeechEvents::attributesChanged);
+    connect(&m_driverEvents, &SpeechEvents::wordReached, this, [this](int offset, int length) {
+        if (const std::optional<LitWord> word = m_highlight.Accept(offset, length))
+            Q_EMIT wordReached(word->offset, word->length);
+    });
+}
 
 CSpeechEngine::~CSpeechEngine()
 {

@@ -2,6 +2,7 @@
 
 #include "speech/core/SpeechOperations.h"
 #include "speech/core/VoiceCatalogue.h"
+#include "speech/core/WordHighlight.h"
 #include "speech/engine/CSapi4Voice.h"
 #include "speech/engine/CSapi5Voice.h"
 #include "speech/engine/SpeechEvents.h"
@@ -78,7 +79,12 @@ public:
 
 private:
     ProsodyState sapi4Ranges();
+    void forwardDriverEvents();
 
+    // The drivers report here; the engine passes the events on, each word
+    // widened to its whole token and never behind the one already lit.
+    SpeechEvents m_driverEvents;
+    WordHighlight m_highlight;
     CSapi5Voice m_sapi5;
     CSapi4Voice m_sapi4;
     VoiceCatalogue m_catalogue;

@@ -15,7 +15,8 @@ public:
 
 Q_SIGNALS:
     void speechStarted();
-    // length is -1 when the engine does not say (kind 4).
+    // A driver reports length -1 when the engine does not say (kind 4); the
+    // engine layer passes every word on with its length.
     void wordReached(int offset, int length);
     void speechFinished();
     void attributesChanged();

@@ -1,9 +1,12 @@
 #include "documents/import/DocumentImporter.h"
 #include "documents/import/EmailText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace tw;
 
@@ -12,6 +15,22 @@ namespace {
 QString DataFile(const QString& name)
 {
     return QStringLiteral(TW_TEST_DATA_DIR "/import/") + name;
+}
+
+// A message of `depth` multiparts, one inside the other, around a text part.
+bool writeDeepMessage(const QString& path, int depth)
+{
+    QByteArray message = "Subject: deep\r\n";
+    QByteArray tail;
+    for (int level = 0; level < depth; ++level) {
+        // No boundary begins with another ("b1" would also match "b10").
+        const QByteArray boundary = "level-" + QByteArray::number(level) + "-end";
+        message += "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary + "\r\n";
+        tail.prepend("\r\n--" + boundary + "--\r\n");
+    }
+    message += "Content-Type: text/plain\r\n\r\nThe words at the bottom." + tail;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(message) == message.size();
 }
 
 const QString kParagraphs = QStringLiteral("The first paragraph of the word-processor fixture.\n"
@@ -147,6 +166,49 @@ private Q_SLOTS:
         for (const ImportedDocument& document : result.documents)
             QVERIFY(document.text.isEmpty());
         QVERIFY2(result.message.contains(path) && result.message.contains(cause),
+                 qPrintable(result.message));
+    }
+
+    // What is not a readable document is named as such, once, with the file.
+    void unreadableDocumentsSayWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind"); // what stands at the path
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("pdf that is a folder") << "a.pdf" << "folder" << "it is a folder, not a file";
+        QTest::newRow("doc that is a FIFO") << "a.doc" << "fifo" << "it is a pipe (FIFO), not a regular file";
+        QTest::newRow("pdf linked to a device") << "a.pdf" << "device link" << "it is a device";
+        QTest::newRow("txt that is a FIFO") << "a.txt" << "fifo" << "it is a pipe (FIFO)";
+        QTest::newRow("eml that is a FIFO") << "a.eml" << "fifo" << "it is a pipe (FIFO)";
+        QTest::newRow("encrypted pdf") << "password.pdf" << "fixture" << "it is protected by a password";
+        QTest::newRow("pdf of images only") << "image-only.pdf" << "fixture" << "it has no text to read";
+        QTest::newRow("e-mail nested past the limit") << "deep.eml" << "deep message"
+                                                      << "nested more than 64 levels deep";
+    }
+    void unreadableDocumentsSayWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        QString path = dir.filePath(name);
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+        else if (kind == QLatin1String("device link"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == QLatin1String("deep message"))
+            QVERIFY(writeDeepMessage(path, 70));
+        else
+            path = DataFile(name);
+        const ImportResult result = ImportDocumentFile(path);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.message.contains(path) && result.message.contains(cause),
+                 qPrintable(result.message));
+        QVERIFY2(!result.message.contains(QLatin1String("does not exist")) &&
+                     !result.message.contains(QLatin1String("..")),
                  qPrintable(result.message));
     }
 

@@ -38,7 +38,9 @@ CDlgWaiting* WaitingWindow()
 template <typename T, typename Action>
 void WhenModalShown(Action action)
 {
-    auto* timer = new QTimer;
+    // Owned by the application, so a test that ends before the dialog
+    // closes does not leave the timer behind.
+    auto* timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(20);
     auto target = std::make_shared<QPointer<T>>();
     auto seen = std::make_shared<bool>(false);

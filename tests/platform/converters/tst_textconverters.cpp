@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tw;
@@ -17,13 +19,27 @@ QString DataFile(const char* name)
 {
     return QStringLiteral(TW_TEST_DATA_DIR "/import/") + QLatin1String(name);
 }
+
+QByteArray utf16(const QString& text, bool bigEndian)
+{
+    QStringEncoder encoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+    return encoder.encode(text);
+}
 } // namespace
 
 class TestTextConverters : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
+    QString m_fifo = m_dir.filePath(QStringLiteral("fifo.txt"));
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(::mkfifo(QFile::encodeName(m_fifo).constData(), 0600) == 0);
+    }
+
     void decode_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -37,6 +53,15 @@ private Q_SLOTS:
             << QByteArray("\x93quoted\x94 \x96 caf\xE9")
             << QStringLiteral("\u201Cquoted\u201D \u2013 café");
         QTest::newRow("empty") << QByteArray() << QString();
+        // UTF-16 without a byte-order mark is not UTF-8 with NUL characters.
+        const QString english = QStringLiteral("Hello,\nworld.");
+        const QString japanese = QStringLiteral("日本語のテキスト。\nTellwick 2.31\n");
+        QTest::newRow("utf-16 le without bom") << utf16(english, false) << english;
+        QTest::newRow("utf-16 be without bom") << utf16(english, true) << english;
+        QTest::newRow("utf-16 le japanese without bom") << utf16(japanese, false) << japanese;
+        QTest::newRow("utf-16 be japanese without bom") << utf16(japanese, true) << japanese;
+        QTest::newRow("utf-8 with a stray nul stays utf-8")
+            << QByteArray("ab\0cdefgh", 10) << QString::fromLatin1("ab\0cdefgh", 10);
     }
     void decode()
     {
@@ -82,6 +107,7 @@ private Q_SLOTS:
         QFETCH(QString, input);
         QFETCH(QString, lines);
         QCOMPARE(JoinLines(input), lines);
+        QCOMPARE(JoinLines(QString(input)), lines); // in place
     }
 
     void readTextLinesFixtures_data()
@@ -114,6 +140,8 @@ private Q_SLOTS:
         QTest::newRow("missing") << QStringLiteral("/nonexistent/x.txt")
                                  << QStringLiteral("does not exist");
         QTest::newRow("folder") << QStringLiteral(TW_TEST_DATA_DIR) << QStringLiteral("folder");
+        QTest::newRow("device") << QStringLiteral("/dev/zero") << QStringLiteral("device");
+        QTest::newRow("fifo without a writer") << m_fifo << QStringLiteral("pipe (FIFO)");
     }
     void readFailuresNameFileAndCause()
     {
@@ -156,11 +184,17 @@ private Q_SLOTS:
         QVERIFY2(bytes.message.contains(QStringLiteral("too large")), qPrintable(bytes.message));
     }
 
-    void endlessDeviceStopsAtTheLimit()
+    // A device named as a file is refused (see readFailuresNameFileAndCause);
+    // one given as standard input is read up to the limit, then refused.
+    void endlessStandardInputStopsAtTheLimit()
     {
-        const FileBytes bytes = ReadFileBytes(QStringLiteral("/dev/zero"), 3 << 20);
+        QVERIFY(std::freopen("/dev/zero", "rb", stdin));
+        const FileBytes bytes = ReadStandardInputBytes(3 << 20);
         QVERIFY(!bytes.ok);
-        QVERIFY(bytes.message.contains(QStringLiteral("limit")));
+        QVERIFY(bytes.bytes.isEmpty());
+        QVERIFY2(bytes.message.contains(QStringLiteral("standard input")) &&
+                     bytes.message.contains(QStringLiteral("larger than the limit of 3.0 MB")),
+                 qPrintable(bytes.message));
     }
 
     void htmlToText_data()
@@ -197,6 +231,16 @@ private Q_SLOTS:
         QTest::newRow("unterminated script drops the rest")
             << QStringLiteral("shown<script>var a") << QStringLiteral("shown");
         QTest::newRow("nbsp is a space") << QStringLiteral("a&nbsp;&nbsp;b") << QStringLiteral("a  b");
+        // Comments and references as the HTML5 tokenizer reads them.
+        QTest::newRow("empty comment <!-->") << QStringLiteral("a<!-->b") << QStringLiteral("ab");
+        QTest::newRow("empty comment <!--->") << QStringLiteral("a<!--->b") << QStringLiteral("ab");
+        QTest::newRow("comment closed by --!>") << QStringLiteral("a<!-- x --!>b") << QStringLiteral("ab");
+        QTest::newRow("dashes inside a comment") << QStringLiteral("a<!-- x -- y --->b") << QStringLiteral("ab");
+        QTest::newRow("legacy references without ;")
+            << QStringLiteral("&lt3 &AElig; &AEligx &copy2026 &AMP &amp") << QStringLiteral("<3 Æ Æx ©2026 & &");
+        QTest::newRow("longest legacy prefix of an unknown name")
+            << QStringLiteral("&notit; &notin;") << QStringLiteral("¬it; ∉");
+        QTest::newRow("other names need their ;") << QStringLiteral("&hellip &euro") << QStringLiteral("&hellip &euro");
         QTest::newRow("scripts not ended early by a longer name")
             << QStringLiteral("<script>x</scripts>y</script>z") << QStringLiteral("z");
     }

@@ -217,6 +217,41 @@ private Q_SLOTS:
         QCOMPARE(header.dataBytes, quint32(0));
     }
 
+    // Audio past what the 32-bit sizes can say is refused before it is
+    // written, so the header stays true (it would wrap otherwise). The
+    // limit is lowered to reach it without writing gigabytes; the format's
+    // own limit is checked against the header's arithmetic.
+    void audioPastTheSizeLimitIsRefused_data()
+    {
+        QTest::addColumn<int>("formatIndex");
+        QTest::addColumn<int>("bytesPerFrame");
+        QTest::newRow("22 kHz 16-bit mono") << 18 << 2;
+        QTest::newRow("48 kHz 16-bit stereo") << 35 << 4;
+    }
+    void audioPastTheSizeLimitIsRefused()
+    {
+        QFETCH(int, formatIndex);
+        QFETCH(int, bytesPerFrame);
+        QCOMPARE(tw::kMaxWavDataBytes + 44 - 8, qint64(0xFFFFFFFF));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("limit.wav"));
+        const std::vector<qint16> input = sine(440, 22050, 22050);
+        WavWriter wav;
+        QCOMPARE(wav.open(path, tw::WavFormatAt(formatIndex)), int(tw::kWavOk));
+        wav.setMaxDataBytes(20000);
+        int result = tw::kWavOk;
+        for (int i = 0; i < 10 && result == tw::kWavOk; ++i)
+            result = wav.write(input.data(), 2000);
+        QCOMPARE(result, int(tw::kWavErrTooLarge));
+        QVERIFY2(wav.errorText().contains(QLatin1String("4 GB")), qPrintable(wav.errorText()));
+        QCOMPARE(wav.finish(), int(tw::kWavErrTooLarge));
+        tw::CanonicalWavHeader header;
+        QVERIFY(tw::ReadCanonicalWavHeader(path, &header));
+        QVERIFY(header.dataBytes <= 20000);
+        QCOMPARE(QFileInfo(path).size(), qint64(44) + header.dataBytes);
+        QCOMPARE(qint64(header.dataBytes) % bytesPerFrame, qint64(0));
+    }
+
     void existingFileIsReplaced()
     {
         QTemporaryDir dir;

@@ -149,7 +149,8 @@ private Q_SLOTS:
         const QList<Word> words = speakAndCollect(*m_engine, QStringLiteral("abc def ghijk"));
         QCOMPARE(words.size(), 3);
         QCOMPARE(words.at(2).offset, 8);
-        QCOMPARE(words.at(2).length, kind4 ? -1 : 5);
+        // Flite gives positions only; the engine layer measures the word.
+        QCOMPARE(words.at(2).length, 5);
         m_engine->ReleaseSapi4Engine();
     }
 

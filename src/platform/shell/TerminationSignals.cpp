@@ -1,4 +1,4 @@
-#include "app/voxdesk/TerminationSignals.h"
+#include "platform/shell/TerminationSignals.h"
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -38,7 +38,7 @@ TerminationSignals::~TerminationSignals()
     g_signalPipe[0] = g_signalPipe[1] = -1;
 }
 
-bool TerminationSignals::Install(std::function<void()> callback)
+bool TerminationSignals::Install(std::function<void(int)> callback)
 {
     if (m_notifier || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return false;
@@ -49,7 +49,7 @@ bool TerminationSignals::Install(std::function<void()> callback)
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &byte, 1);
         if (m_onSignal)
-            m_onSignal();
+            m_onSignal(static_cast<unsigned char>(byte));
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;

@@ -1,0 +1,55 @@
+// libFuzzer entry for the settings file as the program reads it: the
+// profile's own rules (a value of the wrong type reads as missing), then
+// the output, MP3, clipboard and clock settings built from its values.
+#include "clipboard/core/ClipboardFilter.h"
+#include "clock/core/AlarmSentence.h"
+#include "clock/core/TalkingClock.h"
+#include "export/settings/OutputChoices.h"
+#include "export/settings/OutputSettings.h"
+#include "platform/settings/Profile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// One private configuration folder for the whole run.
+const QString& settingsFile()
+{
+    static QTemporaryDir* home = [] {
+        auto* dir = new QTemporaryDir;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir->path()));
+        QDir().mkpath(dir->path() + QStringLiteral("/Varrow"));
+        return dir;
+    }();
+    static const QString file = tw::Profile().fileName();
+    (void)home;
+    return file;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString& path = settingsFile();
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    const tw::Profile profile;
+    (void)tw::output::readOutputSettings(profile);
+    (void)tw::output::readMp3Settings(profile);
+    (void)tw::output::loadOutputChoices(profile, std::nullopt, QStringLiteral("/tmp"));
+    (void)tw::CheckClipboardText(QStringLiteral("some clipboard text"), QString(), profile);
+    (void)tw::AlarmTextsFromSettings(profile);
+    (void)tw::AnnounceChoicesFromSettings(profile);
+    return 0;
+}

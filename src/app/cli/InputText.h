@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace tw::cli {
+
+// Reads the text a verb speaks or renders: a UTF-8 file, or standard input
+// for "-". Both are held to the size limit that Open applies, and a path
+// that is not a regular file (a pipe, a device) is refused as Open refuses
+// it, so an endless or blocked source cannot hang or exhaust the program.
+bool ReadInputText(const QString& path, QString* text, QString* error);
+
+} // namespace tw::cli
