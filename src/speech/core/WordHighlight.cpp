@@ -43,17 +43,22 @@ int numberEnd(const QString& text, int end)
     return end;
 }
 
-// The boundaries of the grapheme clusters around [start, end).
+// The boundaries of the grapheme clusters around [start, end). Only a
+// stretch around the range is examined: the finder analyses all the text it
+// is given, and a reading may hold tens of megabytes.
 void wholeCharacters(const QString& text, int* start, int* end)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(*start);
+    constexpr int kLongestCluster = 64; // UTF-16 units; emoji sequences stay far below
+    const int from = std::max(0, *start - kLongestCluster);
+    const int to = std::min(static_cast<int>(text.size()), *end + kLongestCluster);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, to - from);
+    finder.setPosition(*start - from);
     if (!finder.isAtBoundary())
-        *start = std::max(0, static_cast<int>(finder.toPreviousBoundary()));
-    finder.setPosition(*end);
+        *start = from + std::max(0, static_cast<int>(finder.toPreviousBoundary()));
+    finder.setPosition(*end - from);
     if (!finder.isAtBoundary()) {
         const qsizetype next = finder.toNextBoundary();
-        *end = next < 0 ? static_cast<int>(text.size()) : static_cast<int>(next);
+        *end = next < 0 ? to : from + static_cast<int>(next);
     }
 }
 
