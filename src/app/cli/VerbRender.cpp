@@ -7,6 +7,7 @@
 #include "export/tofile/ToFileTexts.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
+#include "platform/shell/TempFileRegistry.h"
 #include "reading/core/ReadingState.h"
 #include "reading/core/TextPreparation.h"
 #include "speech/engine/CSpeechEngine.h"
@@ -21,7 +22,7 @@ namespace {
 const QString kRenderUsage = QStringLiteral(
     "Usage: tellwick render [--voice LABEL] [--rate N] [--volume N] [--quality INDEX]\n"
     "                       [--speed INDEX] [--freq HZ] [--bitrate KBPS] [--channel 0|1]\n"
-    "                       [--vbr Q] FILE|- -o OUT.wav|OUT.mp3\n"
+    "                       [--vbr Q] [-j N] FILE|- -o OUT.wav|OUT.mp3\n"
     "Renders a UTF-8 text file to WAV or MP3 (the format follows OUT's extension), as\n"
     "voxdesk's To File command does. Options override the stored output settings for\n"
     "this run only.\n"
@@ -31,7 +32,9 @@ const QString kRenderUsage = QStringLiteral(
     "  --bitrate KBPS   MP3 bit rate: 320 256 224 192 160 128 112 96 80 64 56 48 40 32 16\n"
     "  --channel 0|1    MP3 mono (0) or stereo (1)\n"
     "  --vbr Q          variable MP3 bit rate of quality Q, 0 (best) .. 9; --bitrate is\n"
-    "                   then the lowest bit rate\n");
+    "                   then the lowest bit rate\n"
+    "  -j, --jobs N     eSpeak NG voices: render on N cores at a time (at most the number\n"
+    "                   of cores; 1: one process). Default: the stored \"Jobs\", else all\n");
 
 // One numeric option: absent, or a whole number the check accepts.
 bool readChoice(const SpeechOptions& options, const QString& name,
@@ -59,7 +62,9 @@ bool listed(const QStringList& names, int value)
 // The stored settings with the command line's choices over them.
 bool applyOverrides(const SpeechOptions& options, tofile::ToFileRequest* request, QString* error)
 {
-    std::optional<int> quality, speed, freq, bitrate, channel, vbr;
+    std::optional<int> quality, speed, freq, bitrate, channel, vbr, jobs;
+    const QString jobsName =
+        options.values.contains(QStringLiteral("-j")) ? QStringLiteral("-j") : QStringLiteral("--jobs");
     const bool ok =
         readChoice(options, QStringLiteral("--quality"), output::isWavQualityIndex, &quality,
                    error) &&
@@ -73,7 +78,8 @@ bool applyOverrides(const SpeechOptions& options, tofile::ToFileRequest* request
         readChoice(options, QStringLiteral("--channel"), [](int v) { return v == 0 || v == 1; },
                    &channel, error) &&
         readChoice(options, QStringLiteral("--vbr"), [](int v) { return v >= 0 && v <= 9; },
-                   &vbr, error);
+                   &vbr, error) &&
+        readChoice(options, jobsName, [](int v) { return v >= 1; }, &jobs, error);
     if (!ok)
         return false;
     if (quality)
@@ -86,6 +92,8 @@ bool applyOverrides(const SpeechOptions& options, tofile::ToFileRequest* request
         request->mp3.bitrate = *bitrate;
     if (channel)
         request->mp3.stereo = *channel == 1;
+    if (jobs)
+        request->jobs = *jobs;
     if (vbr) {
         request->mp3.vbr = true;
         request->mp3.vbrQuality = *vbr;
@@ -189,7 +197,8 @@ int RunRenderVerb(const QStringList& args)
     const QStringList valueNames{QStringLiteral("--quality"), QStringLiteral("--speed"),
                                  QStringLiteral("--freq"),    QStringLiteral("--bitrate"),
                                  QStringLiteral("--channel"), QStringLiteral("--vbr"),
-                                 QStringLiteral("-o"),        QStringLiteral("--output")};
+                                 QStringLiteral("-o"),        QStringLiteral("--output"),
+                                 QStringLiteral("-j"),        QStringLiteral("--jobs")};
     if (!ParseSpeechOptions(args, {}, &options, &error, valueNames)) {
         printErr(error.isEmpty() ? kRenderUsage : error + QLatin1Char('\n') + kRenderUsage);
         return error.isEmpty() ? ExitOk : ExitUsage;
@@ -226,6 +235,9 @@ int RunRenderVerb(const QStringList& args)
         printErr(error + QLatin1Char('\n'));
         return ExitFailure;
     }
+    // An interrupted render leaves neither its temporary files nor a
+    // damaged output; the file the user had stays as it was.
+    RemoveTempFilesOnTermination();
     RenderHost host(engine);
     const tofile::ToFileResult result = tofile::SpeakToFile(host, request);
     host.endProgressLine();

@@ -3,6 +3,7 @@
 #include "export/mp3/Mp3Encoder.h"
 #include "export/settings/OutputRules.h"
 #include "export/tofile/OutputFiles.h"
+#include "export/tofile/ParallelToFile.h"
 #include "export/tofile/ToFileTexts.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
@@ -114,7 +115,7 @@ private:
 };
 
 // Encodes the WAV, complete already or, with `writer`, still being written.
-ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const QString& wavPath,
+ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const Destination& to,
                        EspeakFileWriter* writer = nullptr)
 {
     if (!writer) {
@@ -123,8 +124,8 @@ ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const QSt
     }
     EncodeFeedback feedback(host);
     mp3::Mp3Job job;
-    job.wavPath = wavPath;
-    job.mp3Path = request.outputPath;
+    job.wavPath = to.wav;
+    job.mp3Path = to.mp3;
     job.settings = request.mp3;
     job.progress = &feedback;
     job.growing = writer;
@@ -138,13 +139,13 @@ ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const QSt
 }
 
 // The WAV the engine left, checked, then encoded when MP3 was asked for.
-ToFileResult finishWav(ToFileHost& host, const ToFileRequest& request, const QString& wavPath)
+ToFileResult finishWav(ToFileHost& host, const ToFileRequest& request, const Destination& to)
 {
     QString reason;
-    if (!isCompleteWav(wavPath, &reason))
+    if (!isCompleteWav(to.wav, &reason))
         return make(ToFileStatus::FileIncomplete, kFileIncomplete, reason);
     if (request.format == output::OutputFormat::Mp3)
-        return encodeMp3(host, request, wavPath);
+        return encodeMp3(host, request, to);
     return make(ToFileStatus::Written);
 }
 
@@ -190,8 +191,9 @@ private:
 };
 
 ToFileResult speakWithFlite(ToFileHost& host, const ToFileRequest& request,
-                            const QString& wavPath)
+                            const Destination& to)
 {
+    const QString& wavPath = to.wav;
     ReadingState& s = host.readingState();
     CSpeechEngine& engine = host.engine();
     const auto giveUp = [&](ToFileResult result) {
@@ -226,7 +228,7 @@ ToFileResult speakWithFlite(ToFileHost& host, const ToFileRequest& request,
         result = make(ToFileStatus::FileIncomplete, kFileIncomplete,
                       QStringLiteral("The disk is full: %1 is cut short.").arg(wavPath));
     else if (!s.m_bFileCancelled)
-        result = finishWav(host, request, wavPath);
+        result = finishWav(host, request, to);
     host.setCommandsEnabled(true, true);
     s.m_bToFile = false;
     host.setProgress(100);
@@ -260,24 +262,33 @@ ToFileResult completeWav(ToFileHost& host, const QString& wavPath, SpeakOutcome 
 }
 
 ToFileResult speakWithEspeak(ToFileHost& host, const ToFileRequest& request,
-                             const QString& wavPath)
+                             const Destination& to)
 {
+    const QString& wavPath = to.wav;
     ReadingState& s = host.readingState();
     CSapi5Voice& voice = host.engine().sapi5();
     s.m_bToFile = true;
     host.showStatus(kConvertingToWav);
     ToFileResult result;
-    if (!voice.BeginFileOutput(wavPath, request.wavQuality)) {
+    const bool mp3 = request.format == output::OutputFormat::Mp3;
+    ParallelAttempt parallel = TryParallelRender(host, request, mp3 ? to.mp3 : to.wav);
+    if (parallel.result) {
+        result = *parallel.result;
+    } else if (!voice.BeginFileOutput(wavPath, request.wavQuality)) {
         result = cantOpen(wavPath, voice.lastErrorText());
     } else {
-        const SpeakOutcome spoken = host.speakIntoFile(request.text);
+        // The host may have handed its text over already, to the workers
+        // that then found it too short to share.
+        SpeakOutcome spoken = parallel.spoken ? *parallel.spoken : host.speakIntoFile(request.text);
+        if (parallel.spoken && spoken == SpeakOutcome::Accepted && !voice.Speak(parallel.text))
+            spoken = SpeakOutcome::Refused;
         s.m_bSpeaking = false;
         QCoreApplication::processEvents();
         // An MP3 is encoded while the voice writes its WAV: the two run side
         // by side, so the conversion takes about as long as the encoding.
         if (spoken == SpeakOutcome::Accepted && request.format == output::OutputFormat::Mp3) {
             EspeakFileWriter writer(host, wavPath);
-            result = encodeMp3(host, request, wavPath, &writer);
+            result = encodeMp3(host, request, to, &writer);
         } else {
             result = completeWav(host, wavPath, spoken);
         }
@@ -305,6 +316,7 @@ ToFileRequest requestFromSettings(const Profile& profile, const QString& text,
     request.wavQuality = stored.wavQuality;
     request.realTimeValue = stored.realTimeValue;
     request.mp3 = output::readMp3Settings(profile);
+    request.jobs = std::max(0, profile.GetProfileInt(keys::section::Output, keys::output::Jobs, 0));
     return request;
 }
 
@@ -314,18 +326,19 @@ ToFileResult SpeakToFile(ToFileHost& host, const ToFileRequest& request)
     if (request.text.isEmpty()) {
         result = make(ToFileStatus::NothingToSpeak, kNothingToConvert);
     } else {
-        QString wavPath = request.outputPath;
+        const bool mp3 = request.format == output::OutputFormat::Mp3;
+        OutputFiles files(request.outputPath, mp3);
         QString error;
-        if (request.format == output::OutputFormat::Mp3)
-            wavPath = intermediateWavPath(request.outputPath, &error);
-        if (wavPath.isEmpty()) {
-            result = cantOpen(output::wavPathFor(request.outputPath), error);
+        if (!files.create(&error)) {
+            result = cantOpen(mp3 ? output::wavPathFor(request.outputPath) : request.outputPath,
+                              error);
         } else {
             host.readingState().m_nSpeakStart = 0;
             host.setCommandsEnabled(false, false);
             result = host.engine().engineKind() == kEngineKind4
-                         ? speakWithFlite(host, request, wavPath)
-                         : speakWithEspeak(host, request, wavPath);
+                         ? speakWithFlite(host, request, files.destination())
+                         : speakWithEspeak(host, request, files.destination());
+            files.settle(&result);
         }
     }
     result.outputPath = request.outputPath;

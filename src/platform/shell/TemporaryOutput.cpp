@@ -1,0 +1,75 @@
+#include "platform/shell/TemporaryOutput.h"
+
+#include "platform/shell/TempFileRegistry.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tw {
+
+TemporaryOutput::TemporaryOutput(QString target) : m_target(std::move(target)) {}
+
+TemporaryOutput::~TemporaryOutput()
+{
+    discard();
+}
+
+bool TemporaryOutput::create(QString* error)
+{
+    discard();
+    const QFileInfo info(m_target);
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
+                                           info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // mkstemp makes the file private; the output gets the usual mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    m_path = QFile::decodeName(pattern);
+    m_handle = RegisterTempFile(m_path);
+    return true;
+}
+
+bool TemporaryOutput::commit(QString* error)
+{
+    return commitAs(m_target, error);
+}
+
+bool TemporaryOutput::commitAs(const QString& other, QString* error)
+{
+    if (m_path.isEmpty())
+        return false;
+    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(other).constData()) !=
+        0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    UnregisterTempFile(m_handle);
+    m_handle = -1;
+    m_path.clear();
+    return true;
+}
+
+void TemporaryOutput::discard()
+{
+    if (m_path.isEmpty())
+        return;
+    ::unlink(QFile::encodeName(m_path).constData());
+    UnregisterTempFile(m_handle);
+    m_handle = -1;
+    m_path.clear();
+}
+
+} // namespace tw
