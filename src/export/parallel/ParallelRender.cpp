@@ -366,6 +366,9 @@ private:
             m_result.pieceStarts.push_back(start);
             m_spokenBefore += piece.text.length;
             ++m_joined;
+            // Joining a long WAV piece takes a while: Stop goes first.
+            if (m_feedback.stopRequested())
+                break;
         }
         return true;
     }

@@ -151,10 +151,15 @@ void OutputFiles::settle(ToFileResult* result)
     // Messages speak of the files the user asked for.
     const Destination temporary = destination();
     for (QString* text : {&result->message, &result->detail}) {
-        text->replace(temporary.wav, m_mp3 ? output::wavPathFor(m_outputPath) : m_outputPath);
+        text->replace(temporary.wav, m_outputPath);
         if (m_mp3)
             text->replace(temporary.mp3, m_outputPath);
     }
+    const bool failed = result->status == ToFileStatus::FileIncomplete ||
+                        result->status == ToFileStatus::EncodeFailed;
+    if (failed && !result->message.contains(m_outputPath) && !result->detail.contains(m_outputPath))
+        result->detail = m_outputPath + (result->detail.isEmpty() ? QString() : QStringLiteral(": ")) +
+                         result->detail;
     switch (result->status) {
     case ToFileStatus::Written:
         commit(m_mp3 ? m_mp3File : m_wav, m_outputPath, result);

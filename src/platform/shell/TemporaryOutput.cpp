@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +29,19 @@ bool TemporaryOutput::create(QString* error)
     const QFileInfo info(m_target);
     QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
                                            info.fileName() + QStringLiteral(".XXXXXX"));
+    // A termination signal between creating the file and registering it
+    // would leave it behind: they are held back until both are done.
+    sigset_t termination;
+    sigset_t previous;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGINT);
+    sigaddset(&termination, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &termination, &previous);
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        const int error_ = errno;
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        *error = QString::fromLocal8Bit(std::strerror(error_));
         return false;
     }
     // mkstemp makes the file private; the output gets the usual mode.
@@ -39,6 +51,7 @@ bool TemporaryOutput::create(QString* error)
     ::close(fd);
     m_path = QFile::decodeName(pattern);
     m_handle = RegisterTempFile(m_path);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return true;
 }
 
