@@ -23,23 +23,32 @@ struct StringDefault
     QString value; // written when the stored text is missing or empty
 };
 
-void writeIntDefault(const Profile& profile, const IntDefault& d)
+// The defaults are read from the profile and written in one go at the end:
+// a fresh profile is then written once, not once per key.
+struct Defaults
 {
-    if (profile.GetProfileInt(d.section, d.entry, d.missing) == d.missing)
-        profile.WriteProfileInt(d.section, d.entry, d.value);
+    const Profile& profile;
+    ProfileWrites writes;
+};
+
+void writeIntDefault(Defaults& out, const IntDefault& d)
+{
+    if (out.profile.GetProfileInt(d.section, d.entry, d.missing) == d.missing)
+        out.writes.WriteProfileInt(d.section, d.entry, d.value);
 }
 
-void writeStringDefault(const Profile& profile, const StringDefault& d)
+void writeStringDefault(Defaults& out, const StringDefault& d)
 {
-    if (profile.GetProfileString(d.section, d.entry, QString()).isEmpty())
-        profile.WriteProfileString(d.section, d.entry, d.value);
+    if (out.profile.GetProfileString(d.section, d.entry, QString()).isEmpty())
+        out.writes.WriteProfileString(d.section, d.entry, d.value);
 }
 
 } // namespace
 
-int WriteFirstRunDefaults(const Profile& profile)
+int WriteFirstRunDefaults(const Profile& stored)
 {
     using namespace keys;
+    Defaults profile{stored, ProfileWrites(stored)};
     const IntDefault clipboardAndAlarm[] = {
         {section::Clipboard, clipboard::Watch, -1, 1},
         {section::Clipboard, clipboard::IgnoreText, -1, 10},
@@ -76,13 +85,14 @@ int WriteFirstRunDefaults(const Profile& profile)
     for (const auto& d : font)
         writeIntDefault(profile, d);
     // Any number whose lowest byte is 255 names no real character set.
-    if ((profile.GetProfileInt(section::Font, font::CharSet, 255) & 0xFF) == 255)
-        profile.WriteProfileInt(section::Font, font::CharSet, 0);
+    if ((stored.GetProfileInt(section::Font, font::CharSet, 255) & 0xFF) == 255)
+        profile.writes.WriteProfileInt(section::Font, font::CharSet, 0);
     writeStringDefault(profile, {section::Font, font::FaceName, QStringLiteral("Verdana")});
 
-    const int speakType = profile.GetProfileInt(section::Option, option::SpeakType, -1);
+    const int speakType = stored.GetProfileInt(section::Option, option::SpeakType, -1);
     if (speakType == -1)
-        profile.WriteProfileInt(section::Option, option::SpeakType, 0);
+        profile.writes.WriteProfileInt(section::Option, option::SpeakType, 0);
+    profile.writes.commit();
     // Only the three speak modes exist; anything else stored reads as the first.
     return speakType >= 0 && speakType <= 2 ? speakType : 0;
 }

@@ -247,8 +247,14 @@ private Q_SLOTS:
         // The message names the file asked for, never a temporary one.
         QVERIFY2(err.contains(mountPoint + QLatin1Char('/') + output), qPrintable(err));
         QVERIFY2(!err.contains(QStringLiteral("/.")), qPrintable(err));
+        // A WAV whose MP3 step failed is kept, as the message says.
+        QStringList listing{output};
+        const QString kept = QStringLiteral("The WAV file is kept: ");
+        if (const qsizetype at = err.indexOf(kept); at >= 0)
+            listing << QFileInfo(err.mid(at + kept.size()).trimmed()).fileName();
+        listing.sort();
         QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
-                 output + QStringLiteral("\nprevious\n"));
+                 listing.join(QLatin1Char('\n')) + QStringLiteral("\nprevious\n"));
     }
 
     // Ctrl-C or a termination in the middle of a render: the previous
