@@ -87,6 +87,9 @@ private Q_SLOTS:
                                         << "mp3" << 16000 << 1 << 0;
         QTest::newRow("MP3, upper-case extension") << kEnglish << "OUT.MP3" << L({"--freq", "32000"})
                                                    << "mp3" << 32000 << 1 << 128;
+        // More jobs than cores: as many as there are cores.
+        QTest::newRow("MP3, -j 1000") << kEnglish << "out.mp3" << L({"-j", "1000", "--freq", "22050"})
+                                      << "mp3" << 22050 << 1 << 128;
     }
     void optionsChooseTheOutput()
     {
@@ -153,6 +156,8 @@ private Q_SLOTS:
         QTest::newRow("VBR quality 10") << L({"--vbr", "10", "TEXT", "-o", "x.mp3"});
         QTest::newRow("not a number") << L({"--bitrate", "fast", "TEXT", "-o", "x.mp3"});
         QTest::newRow("unknown option") << L({"--loud", "TEXT", "-o", "x.mp3"});
+        QTest::newRow("no jobs") << L({"-j", "0", "TEXT", "-o", "x.mp3"});
+        QTest::newRow("negative jobs") << L({"--jobs", "-3", "TEXT", "-o", "x.mp3"});
     }
     void usageErrors()
     {

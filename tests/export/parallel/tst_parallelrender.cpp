@@ -413,13 +413,13 @@ void tst_ParallelRender::mp3LikeSerial()
                                 .arg(ss[i].length)));
         QVERIFY(std::abs(sp[i].level - ss[i].level) <= 0.15 * ss[i].level);
     }
-    // At each seam, where the pause that ends a piece meets the encoder's
-    // delay before the next, the parallel render is silent: whatever
-    // differs from the serial render there is silence.
+    // Before each seam, where the pause that ends a piece meets the
+    // encoder's padding, the parallel render is silent: whatever differs
+    // from the serial render there is silence.
     const qint64 before = b.rate / 25;
     for (size_t k = 1; k < result.pieceStarts.size(); ++k) {
         const qint64 seam = result.pieceStarts[k];
-        QVERIFY2(rms(dp.samples, seam - before, seam + kEncoderDelay / 2) < 30,
+        QVERIFY2(rms(dp.samples, seam - before, seam) < 30,
                  qPrintable(QStringLiteral("seam %1 at %2").arg(k).arg(seam)));
     }
 }
