@@ -3,7 +3,7 @@
 #include "export/parallel/ParallelRender.h"
 #include "export/tofile/ToFileTexts.h"
 #include "platform/speech5/EspeakRuntime.h"
-#include "reading/core/ReadingState.h"
+#include "reading/core/ReadingSession.h"
 #include "speech/engine/CSpeechEngine.h"
 
 #include <QCoreApplication>
@@ -26,7 +26,7 @@ public:
             QCoreApplication::processEvents();
             m_sinceEvents.restart();
         }
-        return m_host.readingState().m_bFileCancelled;
+        return m_host.session().m_bFileCancelled;
     }
 
     void progressChanged(int percent) override { m_host.setProgress(percent); }
@@ -34,7 +34,7 @@ public:
     // The last word written is shown, as a reading shows the word it says.
     void eventsJoined(const std::vector<parallel::RenderEvent>& events) override
     {
-        const int base = m_host.readingState().m_nSpeakStart;
+        const int base = m_host.session().m_nSpeakStart;
         for (auto e = events.rbegin(); e != events.rend(); ++e) {
             if (!e->sentence) {
                 m_host.followWord(base + e->offset, base + e->offset + e->length);
@@ -70,8 +70,7 @@ ParallelAttempt TryParallelRender(ToFileHost& host, const ToFileRequest& request
     voice.CaptureNextSpeak(&text);
     attempt.spoken = host.speakIntoFile(request.text);
     voice.CaptureNextSpeak(nullptr);
-    ReadingState& s = host.readingState();
-    s.m_bSpeaking = false;
+    host.session().handOverToFile();
     if (*attempt.spoken != SpeakOutcome::Accepted)
         return attempt;
 
