@@ -151,9 +151,9 @@ void OutputFiles::settle(ToFileResult* result)
     // Messages speak of the files the user asked for.
     const Destination temporary = destination();
     for (QString* text : {&result->message, &result->detail}) {
-        text->replace(temporary.wav, m_outputPath);
-        if (m_mp3)
-            text->replace(temporary.mp3, m_outputPath);
+        for (const QString& path : {temporary.wav, temporary.mp3})
+            if (!path.isEmpty())
+                text->replace(path, m_outputPath);
     }
     const bool failed = result->status == ToFileStatus::FileIncomplete ||
                         result->status == ToFileStatus::EncodeFailed;
