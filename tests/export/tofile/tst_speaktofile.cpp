@@ -403,7 +403,9 @@ private Q_SLOTS:
         host->onStatus = [&](const QString& text) {
             if (text != kConvertingToMp3)
                 return;
-            mp3AtWavEnd = QFileInfo(r.outputPath).size();
+            const QStringList mp3s = QDir(dir).entryList({QStringLiteral(".overlap.mp3.*")},
+                                                         QDir::Files | QDir::Hidden);
+            mp3AtWavEnd = mp3s.size() == 1 ? QFileInfo(dir + QLatin1Char('/') + mp3s.first()).size() : -1;
             // The WAV is written under a temporary name beside the output.
             const QStringList wavs = QDir(dir).entryList(
                 {QStringLiteral(".*.wav.*"), QStringLiteral(".*.WAV.*")}, QDir::Files | QDir::Hidden);
