@@ -12,6 +12,7 @@
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
+#include "platform/shell/TempFileRegistry.h"
 #include "reading/core/ReadingSession.h"
 #include "reading/core/TextPreparation.h"
 #include "speech/engine/CSpeechEngine.h"
@@ -28,7 +29,7 @@ namespace {
 const QString kRenderUsage = QStringLiteral(
     "Usage: tellwick render [--voice LABEL] [--rate N] [--volume N] [--quality INDEX]\n"
     "                       [--speed INDEX] [--freq HZ] [--bitrate KBPS] [--channel 0|1]\n"
-    "                       [--vbr Q] FILE|- -o OUT.wav|OUT.mp3\n"
+    "                       [--vbr Q] [-j N] FILE|- -o OUT.wav|OUT.mp3\n"
     "Renders a UTF-8 text file to WAV or MP3 (the format follows OUT's extension), as\n"
     "voxdesk's To File command does. Options override the stored output settings for\n"
     "this run only.\n"
@@ -38,7 +39,9 @@ const QString kRenderUsage = QStringLiteral(
     "  --bitrate KBPS   MP3 bit rate: 320 256 224 192 160 128 112 96 80 64 56 48 40 32 16\n"
     "  --channel 0|1    MP3 mono (0) or stereo (1)\n"
     "  --vbr Q          variable MP3 bit rate of quality Q, 0 (best) .. 9; --bitrate is\n"
-    "                   then the lowest bit rate\n");
+    "                   then the lowest bit rate\n"
+    "  -j, --jobs N     eSpeak NG voices: render on N cores at a time (at most the number\n"
+    "                   of cores; 1: one process). Default: the stored \"Jobs\", else all\n");
 
 // One numeric option: absent, or a whole number the check accepts.
 bool readChoice(const VerbParser& parser, const QString& name,
@@ -66,7 +69,7 @@ bool listed(const QStringList& names, int value)
 // The stored settings with the command line's choices over them.
 bool applyOverrides(const VerbParser& parser, tofile::ToFileRequest* request, QString* error)
 {
-    std::optional<int> quality, speed, freq, bitrate, channel, vbr;
+    std::optional<int> quality, speed, freq, bitrate, channel, vbr, jobs;
     const bool ok =
         readChoice(parser, QStringLiteral("quality"), output::isWavQualityIndex, &quality,
                    error) &&
@@ -80,7 +83,8 @@ bool applyOverrides(const VerbParser& parser, tofile::ToFileRequest* request, QS
         readChoice(parser, QStringLiteral("channel"), [](int v) { return v == 0 || v == 1; },
                    &channel, error) &&
         readChoice(parser, QStringLiteral("vbr"), [](int v) { return v >= 0 && v <= 9; },
-                   &vbr, error);
+                   &vbr, error) &&
+        readChoice(parser, QStringLiteral("jobs"), [](int v) { return v >= 1; }, &jobs, error);
     if (!ok)
         return false;
     if (quality)
@@ -93,6 +97,8 @@ bool applyOverrides(const VerbParser& parser, tofile::ToFileRequest* request, QS
         request->mp3.bitrate = *bitrate;
     if (channel)
         request->mp3.stereo = *channel == 1;
+    if (jobs)
+        request->jobs = *jobs;
     if (vbr) {
         request->mp3.vbr = true;
         request->mp3.vbrQuality = *vbr;
@@ -194,6 +200,7 @@ void addRenderOptions(VerbParser& parser)
     for (const char* name : {"quality", "speed", "freq", "bitrate", "channel", "vbr"})
         parser.addValueOption({QString::fromLatin1(name)}, QStringLiteral("N"));
     parser.addValueOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("OUT"));
+    parser.addValueOption({QStringLiteral("j"), QStringLiteral("jobs")}, QStringLiteral("N"));
 }
 
 } // namespace
@@ -254,6 +261,9 @@ int RunRenderVerb(const QStringList& args)
         printErr(error + QLatin1Char('\n'));
         return status;
     }
+    // An interrupted render leaves neither its temporary files nor a
+    // damaged output; the file the user had stays as it was.
+    RemoveTempFilesOnTermination();
     RenderHost host(engine);
     const SpokenWords spoken(engine);
     const tofile::ToFileResult result = tofile::SpeakToFile(host, request);

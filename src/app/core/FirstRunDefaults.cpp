@@ -18,31 +18,40 @@ struct IntDefault
     int missing;
 };
 
-void writeIntDefault(const Profile& profile, const IntDefault& d)
+// The defaults are read from the profile and written in one go at the end:
+// a fresh profile is then written once, not once per key.
+struct Defaults
+{
+    const Profile& profile;
+    ProfileWrites writes;
+};
+
+void writeIntDefault(Defaults& out, const IntDefault& d)
 {
     const IntSetting& s = d.setting;
-    if (profile.GetProfileInt(s.section, s.entry, d.missing) == d.missing)
-        profile.WriteProfileInt(s.section, s.entry, s.fallback);
+    if (out.profile.GetProfileInt(s.section, s.entry, d.missing) == d.missing)
+        out.writes.WriteProfileInt(s.section, s.entry, s.fallback);
 }
 
 // An empty text counts as missing.
-void writeStringDefault(const Profile& profile, const QString& section, const QString& entry,
+void writeStringDefault(Defaults& out, const QString& section, const QString& entry,
                         const QString& value)
 {
-    if (profile.GetProfileString(section, entry, QString()).isEmpty())
-        profile.WriteProfileString(section, entry, value);
+    if (out.profile.GetProfileString(section, entry, QString()).isEmpty())
+        out.writes.WriteProfileString(section, entry, value);
 }
 
-void writeStringDefault(const Profile& profile, const StringSetting& s)
+void writeStringDefault(Defaults& out, const StringSetting& s)
 {
-    writeStringDefault(profile, s.section, s.entry, s.fallback);
+    writeStringDefault(out, s.section, s.entry, s.fallback);
 }
 
 } // namespace
 
-int WriteFirstRunDefaults(const Profile& profile)
+int WriteFirstRunDefaults(const Profile& stored)
 {
     using namespace setting;
+    Defaults profile{stored, ProfileWrites(stored)};
     const IntDefault clipboardAndAlarm[] = {
         {clipboard::Watch, -1},    {clipboard::IgnoreText, -1},   {clipboard::IgnoreChanged, -1},
         {clipboard::IfPrompt, -1}, {clipboard::PromptSecond, -1}, {clipboard::Action, -1},
@@ -70,16 +79,16 @@ int WriteFirstRunDefaults(const Profile& profile)
         writeIntDefault(profile, d);
     // Any number whose lowest byte is 255 names no real character set.
     const IntSetting& charSet = font::CharSet;
-    if ((profile.GetProfileInt(charSet.section, charSet.entry, 255) & 0xFF) == 255)
-        profile.WriteProfileInt(charSet.section, charSet.entry, charSet.fallback);
+    if ((stored.GetProfileInt(charSet.section, charSet.entry, 255) & 0xFF) == 255)
+        profile.writes.WriteProfileInt(charSet.section, charSet.entry, charSet.fallback);
     writeStringDefault(profile, font::FaceName);
 
     const IntSetting& speakTypeSetting = option::SpeakType;
-    const int speakType =
-        profile.GetProfileInt(speakTypeSetting.section, speakTypeSetting.entry, -1);
+    const int speakType = stored.GetProfileInt(speakTypeSetting.section, speakTypeSetting.entry, -1);
     if (speakType == -1)
-        profile.WriteProfileInt(speakTypeSetting.section, speakTypeSetting.entry,
-                                speakTypeSetting.fallback);
+        profile.writes.WriteProfileInt(speakTypeSetting.section, speakTypeSetting.entry,
+                                       speakTypeSetting.fallback);
+    profile.writes.commit();
     // Only the three speak modes exist; anything else stored reads as the first.
     return speakType >= 0 && speakType <= 2 ? speakType : speakTypeSetting.fallback;
 }

@@ -39,6 +39,7 @@ bool resolveAll(void* handle, LameApi* api)
     ok &= resolve(handle, "lame_set_VBR_min_bitrate_kbps", &api->setVbrMinBitrate);
     ok &= resolve(handle, "lame_init_params", &api->initParams);
     ok &= resolve(handle, "lame_get_framesize", &api->getFramesize);
+    ok &= resolve(handle, "lame_get_encoder_padding", &api->getEncoderPadding);
     ok &= resolve(handle, "lame_encode_buffer", &api->encodeBuffer);
     ok &= resolve(handle, "lame_encode_buffer_interleaved", &api->encodeBufferInterleaved);
     ok &= resolve(handle, "lame_encode_flush", &api->encodeFlush);

@@ -32,6 +32,7 @@ struct LameApi
     decltype(&::lame_set_VBR_min_bitrate_kbps) setVbrMinBitrate;
     decltype(&::lame_init_params) initParams;
     decltype(&::lame_get_framesize) getFramesize;
+    decltype(&::lame_get_encoder_padding) getEncoderPadding;
     decltype(&::lame_encode_buffer) encodeBuffer;
     decltype(&::lame_encode_buffer_interleaved) encodeBufferInterleaved;
     decltype(&::lame_encode_flush) encodeFlush;

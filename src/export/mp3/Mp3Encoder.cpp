@@ -70,7 +70,7 @@ int outputRateFor(int wavRate, int frequency)
 }
 
 int configure(const LameApi& lame, lame_global_flags* gfp, const WavHeader& wav,
-              const output::Mp3Settings& settings)
+              const output::Mp3Settings& settings, bool writeTag)
 {
     lame.setInSamplerate(gfp, wav.sampleRate);
     lame.setOutSamplerate(gfp, outputRateFor(wav.sampleRate, settings.frequency));
@@ -84,7 +84,7 @@ int configure(const LameApi& lame, lame_global_flags* gfp, const WavHeader& wav,
     lame.setOriginal(gfp, settings.original ? 1 : 0);
     lame.setStrictIso(gfp, 0);
     lame.setDisableReservoir(gfp, 0);
-    lame.setWriteVbrTag(gfp, 1);
+    lame.setWriteVbrTag(gfp, writeTag ? 1 : 0);
     if (settings.vbr) {
         lame.setVbr(gfp, vbr_rh);
         lame.setVbrQuality(gfp, settings.vbrQuality);
@@ -244,10 +244,13 @@ private:
         // The VBR/Info tag goes into the first frame, which LAME left empty;
         // it is written also at a constant bit rate (LAME leaves it out when
         // the frame is too small for it).
-        m_lame.writeTags(m_gfp, m_mp3);
+        if (m_job.writeTag)
+            m_lame.writeTags(m_gfp, m_mp3);
         if (std::fflush(m_mp3) != 0 || std::ferror(m_mp3))
             return writeError();
-        return Mp3Result{stopped ? Mp3Status::Stopped : Mp3Status::Encoded, {}, {}, m_job.mp3Path};
+        Mp3Result done{stopped ? Mp3Status::Stopped : Mp3Status::Encoded, {}, {}, m_job.mp3Path};
+        done.encoderPadding = m_lame.getEncoderPadding(m_gfp);
+        return done;
     }
 
     const LameApi& m_lame;
@@ -293,7 +296,7 @@ Mp3Result encodeOpened(const LameApi& lame, WavInput& wav, const WavHeader& head
                        systemReason());
 
     LamePtr gfp(lame.init(), LameCloser{&lame});
-    const int init = gfp ? configure(lame, gfp.get(), header, job.settings) : -1;
+    const int init = gfp ? configure(lame, gfp.get(), header, job.settings, job.writeTag) : -1;
     if (init < 0)
         return failure(Mp3Status::StreamOpenFailed,
                        QStringLiteral("Error opening encoding stream (%1)").arg(errorNumber(init)),

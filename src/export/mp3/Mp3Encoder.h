@@ -36,6 +36,9 @@ struct Mp3Result
     // for callers that show more than the message.
     QString detail;
     QString mp3Path;
+    // Silence the encoder added after the audio, in samples at the MP3's
+    // rate (what a gapless player drops at the end).
+    int encoderPadding = 0;
 
     // The MP3 was written and the WAV removed (also after Stop).
     bool succeeded() const { return status == Mp3Status::Encoded || status == Mp3Status::Stopped; }
@@ -51,6 +54,9 @@ struct Mp3Job
     // writer. Progress is reported only once the file is complete.
     GrowingWav* growing = nullptr;
     QString libraryName = kLameLibraryName;
+    // False for a piece of a longer MP3 that is joined to others: no
+    // Xing/Info frame is reserved or written (the whole file gets one).
+    bool writeTag = true;
 };
 
 // Encodes job.wavPath to MP3 and deletes the WAV file on success. On any

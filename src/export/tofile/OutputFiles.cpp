@@ -2,6 +2,8 @@
 
 #include "export/mp3/WavHeader.h"
 #include "export/settings/OutputRules.h"
+#include "export/tofile/SpeakToFile.h"
+#include "export/tofile/ToFileTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,6 +84,102 @@ QString unwritableReason(const QString& path)
     if (info.isDir())
         return QStringLiteral("%1 is a folder.").arg(path);
     return {};
+}
+
+namespace {
+
+qint64 sizeOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : -1;
+}
+
+} // namespace
+
+OutputFiles::OutputFiles(const QString& outputPath, bool mp3)
+    : m_outputPath(outputPath), m_mp3(mp3),
+      m_wav(mp3 ? output::wavPathFor(outputPath) : outputPath), m_mp3File(outputPath)
+{
+}
+
+bool OutputFiles::create(QString* error)
+{
+    if (const QString reason = unwritableReason(m_outputPath); !reason.isEmpty()) {
+        *error = reason;
+        return false;
+    }
+    return m_wav.create(error) && (!m_mp3 || m_mp3File.create(error));
+}
+
+Destination OutputFiles::destination() const
+{
+    return Destination{m_wav.path(), m_mp3 ? m_mp3File.path() : QString()};
+}
+
+void OutputFiles::commit(TemporaryOutput& file, const QString& as, ToFileResult* result)
+{
+    QString error;
+    if (file.commitAs(as, &error))
+        return;
+    file.discard();
+    result->status = ToFileStatus::FileIncomplete;
+    result->message = kFileIncomplete;
+    result->detail = QStringLiteral("%1: %2").arg(as, error);
+}
+
+void OutputFiles::keepWav(ToFileResult* result)
+{
+    if (!m_mp3) {
+        commit(m_wav, m_outputPath, result);
+        return;
+    }
+    // The WAV name may belong to a file the user has: then a unique one.
+    QString error;
+    const QString kept = intermediateWavPath(m_outputPath, &error);
+    if (kept.isEmpty()) {
+        m_wav.discard();
+        return;
+    }
+    commit(m_wav, kept, result);
+    if (result->status == ToFileStatus::EncodeFailed)
+        result->detail += (result->detail.isEmpty() ? QString() : QStringLiteral(" ")) +
+                          QStringLiteral("The WAV file is kept: %1").arg(kept);
+}
+
+void OutputFiles::settle(ToFileResult* result)
+{
+    // Messages speak of the files the user asked for.
+    const Destination temporary = destination();
+    for (QString* text : {&result->message, &result->detail}) {
+        for (const QString& path : {temporary.wav, temporary.mp3})
+            if (!path.isEmpty())
+                text->replace(path, m_outputPath);
+    }
+    const bool failed = result->status == ToFileStatus::FileIncomplete ||
+                        result->status == ToFileStatus::EncodeFailed;
+    if (failed && !result->message.contains(m_outputPath) && !result->detail.contains(m_outputPath))
+        result->detail = m_outputPath + (result->detail.isEmpty() ? QString() : QStringLiteral(": ")) +
+                         result->detail;
+    switch (result->status) {
+    case ToFileStatus::Written:
+        commit(m_mp3 ? m_mp3File : m_wav, m_outputPath, result);
+        break;
+    case ToFileStatus::Cancelled:
+        if (m_mp3 && sizeOf(temporary.mp3) > 0)
+            commit(m_mp3File, m_outputPath, result);
+        else if (QString reason; sizeOf(temporary.wav) > 0 && isCompleteWav(temporary.wav, &reason))
+            keepWav(result);
+        break;
+    case ToFileStatus::EncodeFailed:
+        if (sizeOf(temporary.wav) > 0)
+            keepWav(result);
+        break;
+    default:
+        break;
+    }
+    // What was not put in place goes.
+    m_wav.discard();
+    m_mp3File.discard();
 }
 
 } // namespace tw::tofile

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "platform/shell/TemporaryOutput.h"
+
 #include <QString>
+
+namespace tw::tofile {
+struct ToFileResult;
+}
 
 // The files of one conversion: where the engine's WAV goes, whether it came
 // out whole, and why a path cannot be written.
@@ -28,5 +34,41 @@ bool diskFullAt(const QString& path);
 // a folder that is a file, a name too long), judged without touching the
 // disk; empty when nothing is visibly wrong.
 QString unwritableReason(const QString& path);
+
+// Where a conversion writes: temporary names beside the output.
+struct Destination
+{
+    QString wav; // the engine's WAV
+    QString mp3; // the encoder's MP3 (MP3 conversions)
+};
+
+// The files of one conversion, written under temporary names beside the
+// output and put in place at the end, so that an output the user had stays
+// untouched until a new one is complete, and a conversion that fails or is
+// interrupted leaves no partial file behind.
+class OutputFiles
+{
+public:
+    OutputFiles(const QString& outputPath, bool mp3);
+
+    bool create(QString* error);
+    Destination destination() const;
+
+    // Puts in place what the result calls for: the output when written;
+    // after Stop, the shorter output (or the WAV of a stopped WAV step, under
+    // the WAV name); after a failed MP3 step, the WAV under the WAV name,
+    // named in the result. Everything else is removed. Messages name the
+    // files the user knows, never the temporary ones.
+    void settle(ToFileResult* result);
+
+private:
+    void keepWav(ToFileResult* result);
+    void commit(TemporaryOutput& file, const QString& as, ToFileResult* result);
+
+    QString m_outputPath;
+    bool m_mp3;
+    TemporaryOutput m_wav;
+    TemporaryOutput m_mp3File;
+};
 
 } // namespace tw::tofile

@@ -3,6 +3,7 @@
 #include "export/mp3/Mp3Encoder.h"
 #include "export/settings/OutputRules.h"
 #include "export/tofile/OutputFiles.h"
+#include "export/tofile/ParallelToFile.h"
 #include "export/tofile/ToFileTexts.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingDefaults.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <memory>
 #include <optional>
 
 namespace tw::tofile {
@@ -117,7 +119,7 @@ private:
 };
 
 // Encodes the WAV, complete already or, with `writer`, still being written.
-ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const QString& wavPath,
+ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const Destination& to,
                        EspeakFileWriter* writer = nullptr)
 {
     if (!writer) {
@@ -126,8 +128,8 @@ ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const QSt
     }
     EncodeFeedback feedback(host);
     mp3::Mp3Job job;
-    job.wavPath = wavPath;
-    job.mp3Path = request.outputPath;
+    job.wavPath = to.wav;
+    job.mp3Path = to.mp3;
     job.settings = request.mp3;
     job.progress = &feedback;
     job.growing = writer;
@@ -141,13 +143,13 @@ ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const QSt
 }
 
 // The WAV the engine left, checked, then encoded when MP3 was asked for.
-ToFileResult finishWav(ToFileHost& host, const ToFileRequest& request, const QString& wavPath)
+ToFileResult finishWav(ToFileHost& host, const ToFileRequest& request, const Destination& to)
 {
     QString reason;
-    if (!isCompleteWav(wavPath, &reason))
+    if (!isCompleteWav(to.wav, &reason))
         return make(ToFileStatus::FileIncomplete, kFileIncomplete, reason);
     if (request.format == output::OutputFormat::Mp3)
-        return encodeMp3(host, request, wavPath);
+        return encodeMp3(host, request, to);
     return make(ToFileStatus::Written);
 }
 
@@ -159,9 +161,9 @@ ToFileResult finishWav(ToFileHost& host, const ToFileRequest& request, const QSt
 class FliteConversion final : public QObject
 {
 public:
-    FliteConversion(ToFileHost& host, const ToFileRequest& request, const QString& wavPath,
+    FliteConversion(ToFileHost& host, const ToFileRequest& request, const Destination& to,
                     ToFileDone done)
-        : QObject(&host.engine()), m_host(host), m_request(request), m_wavPath(wavPath),
+        : QObject(&host.engine()), m_host(host), m_request(request), m_to(to), m_wavPath(to.wav),
           m_done(std::move(done))
     {
     }
@@ -239,7 +241,7 @@ private:
                 result = make(ToFileStatus::FileIncomplete, kFileIncomplete,
                               QStringLiteral("The disk is full: %1 is cut short.").arg(m_wavPath));
             else
-                result = finishWav(m_host, m_request, m_wavPath);
+                result = finishWav(m_host, m_request, m_to);
         }
         m_host.setCommandsEnabled(true, true);
         m_host.setProgress(100);
@@ -257,6 +259,7 @@ private:
 
     ToFileHost& m_host;
     const ToFileRequest m_request;
+    const Destination m_to;
     const QString m_wavPath;
     ToFileDone m_done;
     bool m_writing = false;
@@ -287,24 +290,33 @@ ToFileResult completeWav(ToFileHost& host, const QString& wavPath, SpeakOutcome 
 }
 
 ToFileResult speakWithEspeak(ToFileHost& host, const ToFileRequest& request,
-                             const QString& wavPath)
+                             const Destination& to)
 {
+    const QString& wavPath = to.wav;
     ReadingSession& session = host.session();
     CSapi5Voice& voice = host.engine().sapi5();
     session.startConversion(static_cast<int>(request.text.size()), request.highlight);
     host.showStatus(kConvertingToWav);
     ToFileResult result;
-    if (!voice.BeginFileOutput(wavPath, request.wavQuality)) {
+    const bool mp3 = request.format == output::OutputFormat::Mp3;
+    ParallelAttempt parallel = TryParallelRender(host, request, mp3 ? to.mp3 : to.wav);
+    if (parallel.result) {
+        result = *parallel.result;
+    } else if (!voice.BeginFileOutput(wavPath, request.wavQuality)) {
         result = cantOpen(wavPath, voice.lastErrorText());
     } else {
-        const SpeakOutcome spoken = host.speakIntoFile(request.text);
+        // The host may have handed its text over already, to the workers
+        // that then found it too short to share.
+        SpeakOutcome spoken = parallel.spoken ? *parallel.spoken : host.speakIntoFile(request.text);
+        if (parallel.spoken && spoken == SpeakOutcome::Accepted && !voice.Speak(parallel.text))
+            spoken = SpeakOutcome::Refused;
         session.handOverToFile();
         QCoreApplication::processEvents();
         // An MP3 is encoded while the voice writes its WAV: the two run side
         // by side, so the conversion takes about as long as the encoding.
         if (spoken == SpeakOutcome::Accepted && request.format == output::OutputFormat::Mp3) {
             EspeakFileWriter writer(host, wavPath);
-            result = encodeMp3(host, request, wavPath, &writer);
+            result = encodeMp3(host, request, to, &writer);
         } else {
             result = completeWav(host, wavPath, spoken);
         }
@@ -333,29 +345,34 @@ ToFileRequest requestFromSettings(const Profile& profile, const QString& text,
     request.realTimeValue = stored.realTimeValue;
     request.mp3 = output::readMp3Settings(profile);
     request.highlight = profile.Read(setting::editor::Highlite) != 0;
+    request.jobs = std::max(0, profile.Read(setting::output::Jobs));
     return request;
 }
 
 void StartSpeakToFile(ToFileHost& host, const ToFileRequest& request, ToFileDone done)
 {
-    const auto report = [outputPath = request.outputPath, done = std::move(done)](ToFileResult result) {
+    // The conversion writes under temporary names; they are put in place
+    // (or removed) when it reports.
+    const bool mp3 = request.format == output::OutputFormat::Mp3;
+    auto files = std::make_shared<OutputFiles>(request.outputPath, mp3);
+    const auto report = [outputPath = request.outputPath, files,
+                         done = std::move(done)](ToFileResult result) {
+        files->settle(&result);
         result.outputPath = outputPath;
         done(result);
     };
     if (request.text.isEmpty())
         return report(make(ToFileStatus::NothingToSpeak, kNothingToConvert));
-    QString wavPath = request.outputPath;
     QString error;
-    if (request.format == output::OutputFormat::Mp3)
-        wavPath = intermediateWavPath(request.outputPath, &error);
-    if (wavPath.isEmpty())
-        return report(cantOpen(output::wavPathFor(request.outputPath), error));
+    if (!files->create(&error))
+        return report(cantOpen(mp3 ? output::wavPathFor(request.outputPath) : request.outputPath,
+                               error));
     host.setCommandsEnabled(false, false);
     if (host.engine().engineKind() == kEngineKind4) {
-        auto* conversion = new FliteConversion(host, request, wavPath, report);
+        auto* conversion = new FliteConversion(host, request, files->destination(), report);
         conversion->start();
     } else {
-        report(speakWithEspeak(host, request, wavPath));
+        report(speakWithEspeak(host, request, files->destination()));
     }
 }
 

@@ -53,6 +53,11 @@ struct ToFileRequest
     int realTimeValue = 0;                        // Flite: 0x0100 = real time, 0 = flat out
     output::Mp3Settings mp3;
     bool highlight = true; // Flite: follow the words in the document (Editor/Highlite)
+    // eSpeak NG: worker processes at a time (0: one per core, 1: none, the
+    // voice of this process renders), and the worker program (empty: the
+    // installed one).
+    int jobs = 0;
+    QString workerProgram;
 };
 
 // A request with the stored "Output", "Mp3 Option" and Editor/Highlite

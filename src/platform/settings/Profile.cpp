@@ -145,4 +145,28 @@ QString Profile::fileName() const
            QStringLiteral(".conf");
 }
 
+void ProfileWrites::WriteProfileInt(const QString& section, const QString& entry, int value)
+{
+    m_values.append({keyOf(section, entry), QString::number(value)});
+}
+
+void ProfileWrites::WriteProfileString(const QString& section, const QString& entry,
+                                       const QString& value)
+{
+    m_values.append({keyOf(section, entry), value});
+}
+
+bool ProfileWrites::commit()
+{
+    if (m_values.isEmpty())
+        return true;
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, m_profile.m_organisation,
+                    m_profile.m_application);
+    for (const auto& [key, value] : std::as_const(m_values))
+        store.setValue(key, value);
+    m_values.clear();
+    store.sync();
+    return store.status() == QSettings::NoError;
+}
+
 } // namespace tw

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace tw {
@@ -42,8 +44,27 @@ public:
     static const QString kBandApplication;
 
 private:
+    friend class ProfileWrites;
     QString m_organisation;
     QString m_application;
+};
+
+// Several values written to a profile in one go: one rewrite of the store
+// instead of one per value (each rewrite is a synced temporary file and a
+// rename). The values land together when commit() is called.
+class ProfileWrites
+{
+public:
+    explicit ProfileWrites(const Profile& profile) : m_profile(profile) {}
+
+    void WriteProfileInt(const QString& section, const QString& entry, int value);
+    void WriteProfileString(const QString& section, const QString& entry, const QString& value);
+    // True when nothing was to be written or the store took everything.
+    bool commit();
+
+private:
+    const Profile& m_profile;
+    QList<QPair<QString, QString>> m_values;
 };
 
 } // namespace tw

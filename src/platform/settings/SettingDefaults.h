@@ -105,6 +105,8 @@ inline const IntSetting Freq{keys::section::Output, keys::output::Freq, 44100};
 inline const IntSetting Bitrate{keys::section::Output, keys::output::Bitrate, 128};
 inline const IntSetting Channel{keys::section::Output, keys::output::Channel, 0};
 inline const StringSetting Folder{keys::section::Output, keys::output::Folder, {}};
+// 0: as many pieces at a time as the machine has cores.
+inline const IntSetting Jobs{keys::section::Output, keys::output::Jobs, 0};
 } // namespace output
 
 namespace mp3 {

@@ -85,6 +85,8 @@ inline const QString Freq = QStringLiteral("Freq");
 inline const QString Bitrate = QStringLiteral("Bitrate");
 inline const QString Channel = QStringLiteral("Channel");
 inline const QString Folder = QStringLiteral("Folder");
+// Worker processes of an eSpeak NG render at a time; 0 or missing: one per core.
+inline const QString Jobs = QStringLiteral("Jobs");
 } // namespace output
 
 namespace mp3 {

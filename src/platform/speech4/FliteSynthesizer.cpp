@@ -150,22 +150,65 @@ float tokenStart(const cst_item* token)
     return -1.f;
 }
 
-std::vector<qint16> toEngineRate(const cst_wave* wave)
+// The voices' 8 or 16 kHz output at the engine's rate. Designing the
+// converter's filter is the costly part (sin and exp by the thousand), so
+// one converter serves every utterance of a text, cleared in between.
+class EngineRateConverter
 {
-    const qint16* in = wave->samples;
-    const size_t frames = static_cast<size_t>(wave->num_samples);
-    if (wave->sample_rate == kEngineSampleRate || frames == 0)
-        return std::vector<qint16>(in, in + frames);
-    const double ratio = double(kEngineSampleRate) / wave->sample_rate;
-    std::vector<qint16> out(static_cast<size_t>(std::llround(frames * ratio)));
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    size_t done = 0;
-    soxr_oneshot(wave->sample_rate, kEngineSampleRate, 1, in, frames, nullptr, out.data(),
-                 out.size(), &done, &io, &quality, nullptr);
-    out.resize(done);
-    return out;
-}
+public:
+    EngineRateConverter() = default;
+    ~EngineRateConverter()
+    {
+        if (m_soxr)
+            soxr_delete(m_soxr);
+    }
+    EngineRateConverter(const EngineRateConverter&) = delete;
+    EngineRateConverter& operator=(const EngineRateConverter&) = delete;
+
+    std::vector<qint16> convert(const cst_wave* wave)
+    {
+        const qint16* in = wave->samples;
+        const size_t frames = static_cast<size_t>(wave->num_samples);
+        if (wave->sample_rate == kEngineSampleRate || frames == 0)
+            return std::vector<qint16>(in, in + frames);
+        if (!prepare(wave->sample_rate))
+            return {};
+        const double ratio = double(kEngineSampleRate) / wave->sample_rate;
+        std::vector<qint16> out(static_cast<size_t>(std::llround(frames * ratio)));
+        size_t done = 0;
+        size_t used = 0;
+        soxr_process(m_soxr, in, frames, &used, out.data(), out.size(), &done);
+        // The end of the utterance: what the filter still holds.
+        size_t tail = 0;
+        if (done < out.size())
+            soxr_process(m_soxr, nullptr, 0, nullptr, out.data() + done, out.size() - done, &tail);
+        out.resize(done + tail);
+        soxr_clear(m_soxr);
+        return out;
+    }
+
+private:
+    bool prepare(int rate)
+    {
+        if (m_soxr && rate == m_rate)
+            return true;
+        if (m_soxr)
+            soxr_delete(m_soxr);
+        const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+        soxr_error_t error = nullptr;
+        m_soxr = soxr_create(rate, kEngineSampleRate, 1, &error, &io, &quality, nullptr);
+        m_rate = rate;
+        if (error) {
+            m_soxr = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    soxr_t m_soxr = nullptr;
+    int m_rate = 0;
+};
 
 struct PendingUtterance
 {
@@ -184,7 +227,8 @@ struct PendingUtterance
     bool empty() const { return offsets.empty(); }
 };
 
-bool speakUtterance(const FliteVoice& voice, PendingUtterance& pending, SynthesisOutput& output)
+bool speakUtterance(const FliteVoice& voice, PendingUtterance& pending, SynthesisOutput& output,
+                    EngineRateConverter& converter)
 {
     std::vector<qint16> samples;
     std::vector<WordMark> words;
@@ -199,7 +243,7 @@ bool speakUtterance(const FliteVoice& voice, PendingUtterance& pending, Synthesi
             return !output.cancelled();
         const cst_wave* wave = utt_wave(utt);
         if (wave && wave->num_samples > 0) {
-            samples = toEngineRate(wave);
+            samples = converter.convert(wave);
             size_t index = 0;
             for (const cst_item* t = relation_head(utt_relation(utt, "Token"));
                  t && index < pending.offsets.size(); t = item_next(t), ++index) {
@@ -262,6 +306,7 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
 
     PendingUtterance pending;
     pending.start();
+    EngineRateConverter converter;
     size_t nextTag = 0;
     qsizetype cursor = 0;
     bool going = true;
@@ -293,7 +338,7 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
             (emptyToken || tagDue ||
              static_cast<int>(pending.offsets.size()) >= kMaxTokensPerUtterance ||
              pending.bytes >= kMaxBytesPerUtterance || breaks(ts, token, pending.tokens))) {
-            going = speakUtterance(voice, pending, output);
+            going = speakUtterance(voice, pending, output, converter);
             pending.start();
         }
         while (going && nextTag < tags.size() && (emptyToken || tags[nextTag].offset <= source))

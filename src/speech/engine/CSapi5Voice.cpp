@@ -74,11 +74,24 @@ bool CSapi5Voice::Speak(const QString& text)
 {
     if (!m_voice)
         return false;
+    if (m_capture) {
+        *m_capture = text;
+        m_capture = nullptr;
+        return true;
+    }
     m_lastText = text;
     const int hr = m_voice->speak(text, EspeakVoice::SpeakAsync);
     if (hr < 0)
         m_lastError = m_voice->lastErrorText();
     return hr >= 0;
+}
+
+QString CSapi5Voice::CurrentVoiceId() const
+{
+    VoiceToken token;
+    if (!m_voice || m_voice->getVoice(&token) < 0)
+        return {};
+    return token.id;
 }
 
 void CSapi5Voice::Pause()

@@ -55,6 +55,13 @@ public:
     // not be completed (full disk and the like), with lastErrorText().
     bool EndFileOutput();
 
+    // The next Speak() hands its text to `into` instead of the voice, and
+    // succeeds: a render that speaks elsewhere (worker processes) takes the
+    // text exactly as a reading would have given it. Null ends capturing.
+    void CaptureNextSpeak(QString* into) { m_capture = into; }
+    // The selected voice's id (empty when none), for speaking elsewhere.
+    QString CurrentVoiceId() const;
+
     void Release();
     bool isOpen() const { return m_voice != nullptr; }
     QString lastErrorText() const { return m_lastError; }
@@ -70,6 +77,7 @@ private:
     std::shared_ptr<WavFileStream> m_file;
     QString m_lastError;
     QString m_lastText;
+    QString* m_capture = nullptr;
 };
 
 } // namespace tw

@@ -1,6 +1,7 @@
 // tellwick render, run as a user runs it: options over the stored output
 // settings (which stay as they were), usage errors, and outputs that fail,
-// a full disk among them.
+// a full disk among them; an interrupted or failed render leaves the file
+// the user had as it was.
 
 #include "../../export/tofile/AudioProbe.h"
 
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace tw;
 using namespace tw::test;
@@ -41,6 +44,7 @@ class TestRenderVerb : public QObject
 
     FreshFolders m_folders;
     QString m_text;
+    QString m_longText;
 
     QString freshDir() { return m_folders.next(); }
 
@@ -53,6 +57,12 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly));
         for (int i = 0; i < 5; ++i)
             text.write("Here is a sentence of the test text, long enough to hear. ");
+        // Long enough to be shared among workers and to take a while.
+        m_longText = m_folders.root() + QStringLiteral("/long.txt");
+        QFile longText(m_longText);
+        QVERIFY(longText.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 250; ++i)
+            longText.write("Here is a sentence of the test text, long enough to hear. ");
     }
     void init() { QFile::remove(Profile().fileName()); }
 
@@ -77,6 +87,9 @@ private Q_SLOTS:
                                         << "mp3" << 16000 << 1 << 0;
         QTest::newRow("MP3, upper-case extension") << kEnglish << "OUT.MP3" << L({"--freq", "32000"})
                                                    << "mp3" << 32000 << 1 << 128;
+        // More jobs than cores: as many as there are cores.
+        QTest::newRow("MP3, -j 1000") << kEnglish << "out.mp3" << L({"-j", "1000", "--freq", "22050"})
+                                      << "mp3" << 22050 << 1 << 128;
     }
     void optionsChooseTheOutput()
     {
@@ -143,6 +156,8 @@ private Q_SLOTS:
         QTest::newRow("VBR quality 10") << L({"--vbr", "10", "TEXT", "-o", "x.mp3"});
         QTest::newRow("not a number") << L({"--bitrate", "fast", "TEXT", "-o", "x.mp3"});
         QTest::newRow("unknown option") << L({"--loud", "TEXT", "-o", "x.mp3"});
+        QTest::newRow("no jobs") << L({"-j", "0", "TEXT", "-o", "x.mp3"});
+        QTest::newRow("negative jobs") << L({"--jobs", "-3", "TEXT", "-o", "x.mp3"});
     }
     void usageErrors()
     {
@@ -218,17 +233,98 @@ private Q_SLOTS:
                      QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), mountPoint})
                 .exitCode != 0)
             QSKIP("no private mount namespace here");
+        // The file the user had is there before and stays as it was; the
+        // folder is listed afterwards on standard output.
         const QString script = QStringLiteral(
-            "mount -t tmpfs -o size=48k tmpfs \"$1\" && exec \"$2\" render --voice \"$3\" "
-            "--speed 8 \"$4\" -o \"$1/$5\"");
-        const ProgramRun run = runProgram(QStringLiteral("unshare"),
-                                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                 QStringLiteral("sh"), mountPoint, tellwickPath(), voice, m_text, output});
-        QCOMPARE(run.exitCode, 1);
-        QVERIFY(!run.crashed);
-        QVERIFY2(run.err.contains(QStringLiteral("No space left")) ||
-                     run.err.contains(QStringLiteral("disk is full")),
-                 qPrintable(run.err));
+            "mount -t tmpfs -o size=48k tmpfs \"$1\" && echo previous > \"$1/$5\" && "
+            "\"$2\" render --voice \"$3\" --speed 8 \"$4\" -o \"$1/$5\"; status=$?; "
+            "ls -A \"$1\"; cat \"$1/$5\"; exit $status");
+        QProcess process;
+        process.start(QStringLiteral("unshare"),
+                      {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                       QStringLiteral("sh"), mountPoint, tellwickPath(), voice, m_text, output});
+        QVERIFY(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral("No space left")) ||
+                     err.contains(QStringLiteral("disk is full")),
+                 qPrintable(err));
+        // The message names the file asked for, never a temporary one.
+        QVERIFY2(err.contains(mountPoint + QLatin1Char('/') + output), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("/.")), qPrintable(err));
+        // A WAV whose MP3 step failed is kept, as the message says.
+        QStringList listing{output};
+        const QString kept = QStringLiteral("The WAV file is kept: ");
+        if (const qsizetype at = err.indexOf(kept); at >= 0)
+            listing << QFileInfo(err.mid(at + kept.size()).trimmed()).fileName();
+        listing.sort();
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+                 listing.join(QLatin1Char('\n')) + QStringLiteral("\nprevious\n"));
+    }
+
+    // Ctrl-C or a termination in the middle of a render: the previous
+    // output stays as it was and no temporary file remains, whatever the
+    // step (synthesis, encoding, the workers of a parallel render).
+    void interruptKeepsThePreviousOutput_data()
+    {
+        QTest::addColumn<QString>("voice");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("eSpeak NG, WAV, one process, SIGINT")
+            << kEnglish << "out.wav" << L({"-j", "1", "--quality", "35"}) << int(SIGINT);
+        QTest::newRow("eSpeak NG, MP3, one process, SIGTERM")
+            << kEnglish << "out.mp3" << L({"-j", "1", "--channel", "1"}) << int(SIGTERM);
+        QTest::newRow("eSpeak NG, MP3, parallel, SIGINT")
+            << kEnglish << "out.mp3" << L({"-j", "4", "--channel", "1"}) << int(SIGINT);
+        QTest::newRow("eSpeak NG, WAV, parallel, SIGTERM")
+            << kEnglish << "out.wav" << L({"-j", "4", "--quality", "35"}) << int(SIGTERM);
+        QTest::newRow("Flite, WAV, SIGINT") << kKal << "out.wav" << L({"--speed", "0"}) << int(SIGINT);
+        QTest::newRow("Flite, MP3, SIGTERM") << kKal << "out.mp3" << L({"--speed", "0"}) << int(SIGTERM);
+    }
+    void interruptKeepsThePreviousOutput()
+    {
+        QFETCH(QString, voice);
+        QFETCH(QString, output);
+        QFETCH(QStringList, options);
+        QFETCH(int, signal);
+        const QString dir = freshDir();
+        const QString target = dir + QLatin1Char('/') + output;
+        QFile previous(target);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("what the user had");
+        previous.close();
+        QProcess process;
+        process.start(tellwickPath(), QStringList{QStringLiteral("render"), QStringLiteral("--voice"), voice} +
+                                     options + QStringList{m_longText, QStringLiteral("-o"), target});
+        QVERIFY(process.waitForStarted());
+        // Interrupted while the new output is being written.
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(dir).entryList(QDir::Files | QDir::Hidden).size() > 1, 20000);
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit); // ended by the signal
+        QCOMPARE(readAll(target), QByteArray("what the user had"));
+        QCOMPARE(filesIn(dir), QStringList{output});
+    }
+
+    // A completed render replaces the previous output in one step; one
+    // that fails leaves it.
+    void failedRenderKeepsThePreviousOutput()
+    {
+        const QString dir = freshDir();
+        const QString target = dir + QStringLiteral("/out.mp3");
+        QFile previous(target);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("what the user had");
+        previous.close();
+        const ProgramRun failed = render({QStringLiteral("--voice"), QStringLiteral("No Such Voice"), m_text,
+                                   QStringLiteral("-o"), target});
+        QCOMPARE(failed.exitCode, 1);
+        QCOMPARE(readAll(target), QByteArray("what the user had"));
+        const ProgramRun done = render({QStringLiteral("--voice"), kEnglish, m_text, QStringLiteral("-o"), target});
+        QCOMPARE(done.exitCode, 0);
+        QVERIFY(audioprobe::probe(target).ok);
+        QCOMPARE(filesIn(dir), QStringList{QStringLiteral("out.mp3")});
     }
 };
 

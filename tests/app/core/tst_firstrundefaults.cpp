@@ -3,7 +3,12 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using tw::Profile;
 
@@ -44,6 +49,31 @@ private Q_SLOTS:
                         Profile::kApplication);
         QVERIFY2(store.contains(key), qPrintable(key));
         QCOMPARE(store.value(key).toString(), value);
+    }
+
+    // A fresh profile is written once, not once per key: each rewrite of
+    // the store is a synced temporary file renamed over the old one.
+    void freshProfileIsWrittenOnce()
+    {
+        const QFileInfo store(Profile().fileName());
+        QDir().mkpath(store.absolutePath());
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(store.absolutePath()).constData(),
+                                  IN_MOVED_TO | IN_CREATE) >= 0);
+        tw::WriteFirstRunDefaults(Profile());
+        int replaced = 0;
+        alignas(inotify_event) char buffer[65536];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len > 0 && QFile::decodeName(event->name) == store.fileName())
+                    ++replaced;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        ::close(watch);
+        QCOMPARE(replaced, 1);
     }
 
     void wavFileNamesTheAlarmSound()

@@ -396,14 +396,19 @@ private Q_SLOTS:
     {
         auto host = hostFor(kEnglish);
         const QString dir = freshDir();
-        const ToFileRequest r = longStereoMp3(dir + QStringLiteral("/overlap.mp3"));
+        ToFileRequest r = longStereoMp3(dir + QStringLiteral("/overlap.mp3"));
+        r.jobs = 1; // the voice of this process, not workers
         qint64 mp3AtWavEnd = -1;
         bool wavCompleteThen = false;
         host->onStatus = [&](const QString& text) {
             if (text != kConvertingToMp3)
                 return;
-            mp3AtWavEnd = QFileInfo(r.outputPath).size();
-            const QStringList wavs = QDir(dir).entryList({QStringLiteral("*.wav")}, QDir::Files);
+            const QStringList mp3s = QDir(dir).entryList({QStringLiteral(".overlap.mp3.*")},
+                                                         QDir::Files | QDir::Hidden);
+            mp3AtWavEnd = mp3s.size() == 1 ? QFileInfo(dir + QLatin1Char('/') + mp3s.first()).size() : -1;
+            // The WAV is written under a temporary name beside the output.
+            const QStringList wavs = QDir(dir).entryList(
+                {QStringLiteral(".*.wav.*"), QStringLiteral(".*.WAV.*")}, QDir::Files | QDir::Hidden);
             QString reason;
             wavCompleteThen = wavs.size() == 1 &&
                               isCompleteWav(dir + QLatin1Char('/') + wavs.first(), &reason);
@@ -428,6 +433,7 @@ private Q_SLOTS:
         auto host = hostFor(kEnglish);
         const QString dir = freshDir();
         ToFileRequest r = request(dir + QStringLiteral("/early.mp3"), longText(600));
+        r.jobs = 1; // the voice of this process, not workers
         QTimer stopper;
         stopper.setSingleShot(true);
         QObject::connect(&stopper, &QTimer::timeout, &stopper, [&] { host->stop(); });
