@@ -36,61 +36,113 @@ QRgb hex(unsigned rrggbb)
     return 0xFF000000u | rrggbb;
 }
 
-} // namespace
-
-void ColourScheme::reset(const SystemColours& system)
+// Fixed colours; zero marks the ones computed from the desktop's.
+struct ColourName
 {
-    m_system = system;
-    m_colours.clear();
-    m_colours[QStringLiteral("system.base.window")] = system.window;
-    m_colours[QStringLiteral("system.base.midtone")] = system.buttonFace;
-    m_colours[QStringLiteral("system.base.highlight")] = system.highlight;
-    m_colours[QStringLiteral("system.base.text")] = system.windowText;
-    m_colours[QStringLiteral("system.base.hitext")] = system.highlightText;
-    recomputeSystem();
-    m_colours[QStringLiteral("tooltip.back")] = system.tooltipBack;
-    m_colours[QStringLiteral("tooltip.text")] = system.tooltipText;
-    m_colours[QStringLiteral("tooltip.border")] = MixColour(system.tooltipBack, qRgb(0, 0, 0), 100);
-    const struct
-    {
-        const char* name;
-        unsigned value;
-    } fixed[] = {
-        {"tooltip.warnings", 0x404040},     {"taskpanel.back", 0x7AA1E6},
-        {"taskbox.caption.back", 0xFAFAFF}, {"taskbox.caption.text", 0x225DD9},
-        {"taskbox.primary.back", 0x1E57C7}, {"taskbox.primary.text", 0xFFFFFF},
-        {"taskbox.caption.hover", 0x548FFF}, {"taskbox.client", 0xD6DFF7},
-        {"panel.caption.back", 0x3C3C3C},   {"panel.caption.text", 0xFFFFFF},
-        {"panel.caption.border", 0x000000}, {"banner.back", 0x7AA1E6},
-        {"banner.text", 0xFAFAFF},          {"schema.row1", 0xF5F5FF},
-        {"schema.row2", 0xD6DFF7},
-    };
-    for (const auto& f : fixed)
-        m_colours[QString::fromLatin1(f.name)] = hex(f.value);
-    m_colours[QStringLiteral("dialog.back")] = MixColour(system.buttonFace, system.window, 200);
+    const char* name;
+    unsigned fixed;
+};
+
+constexpr ColourName kColourNames[ColourScheme::kCount] = {
+    {"system.base.window", 0},          {"system.base.midtone", 0},
+    {"system.base.highlight", 0},       {"system.base.text", 0},
+    {"system.base.hitext", 0},          {"system.back.normal", 0},
+    {"system.back.selected", 0},        {"system.back.checked", 0},
+    {"system.back.checked.selected", 0}, {"system.margin", 0},
+    {"system.border", 0},               {"system.shadow", 0},
+    {"system.text", 0},                 {"system.text.selected", 0},
+    {"system.disabled", 0},             {"tooltip.back", 0},
+    {"tooltip.text", 0},                {"tooltip.border", 0},
+    {"tooltip.warnings", 0x404040},     {"taskpanel.back", 0x7AA1E6},
+    {"taskbox.caption.back", 0xFAFAFF}, {"taskbox.caption.text", 0x225DD9},
+    {"taskbox.primary.back", 0x1E57C7}, {"taskbox.primary.text", 0xFFFFFF},
+    {"taskbox.caption.hover", 0x548FFF}, {"taskbox.client", 0xD6DFF7},
+    {"dialog.back", 0},                 {"panel.caption.back", 0x3C3C3C},
+    {"panel.caption.text", 0xFFFFFF},   {"panel.caption.border", 0x000000},
+    {"banner.back", 0x7AA1E6},          {"banner.text", 0xFAFAFF},
+    {"schema.row1", 0xF5F5FF},          {"schema.row2", 0xD6DFF7},
+};
+
+int indexOfLatin1(const char* name)
+{
+    for (int i = 0; i < ColourScheme::kCount; ++i) {
+        if (qstrcmp(kColourNames[i].name, name) == 0)
+            return i;
+    }
+    return -1;
 }
 
-void ColourScheme::recomputeSystem()
+} // namespace
+
+QString ColourScheme::nameAt(int index)
 {
-    const QRgb window = get(QStringLiteral("system.base.window"));
-    const QRgb midtone = get(QStringLiteral("system.base.midtone"));
-    const QRgb highlight = get(QStringLiteral("system.base.highlight"));
-    m_colours[QStringLiteral("system.back.normal")] = MixColour(midtone, window, 215);
-    m_colours[QStringLiteral("system.back.selected")] = MixColour(highlight, window, 178);
-    m_colours[QStringLiteral("system.back.checked")] = MixColour(highlight, window, 200);
-    m_colours[QStringLiteral("system.back.checked.selected")] = MixColour(highlight, window, 127);
-    m_colours[QStringLiteral("system.margin")] = MixColour(midtone, window, 39);
-    m_colours[QStringLiteral("system.border")] = highlight;
-    m_colours[QStringLiteral("system.shadow")] = MixColour(highlight, m_system.buttonShadow, 200);
-    m_colours[QStringLiteral("system.text")] = m_system.menuText;
-    m_colours[QStringLiteral("system.text.selected")] = m_system.menuText;
-    m_colours[QStringLiteral("system.disabled")] = m_system.grayText;
+    return QString::fromLatin1(kColourNames[index].name);
+}
+
+int ColourScheme::indexOf(const QString& name)
+{
+    for (int i = 0; i < kCount; ++i) {
+        if (name == QLatin1String(kColourNames[i].name))
+            return i;
+    }
+    return -1;
+}
+
+void ColourScheme::put(const char* name, QRgb colour)
+{
+    m_colours[size_t(indexOfLatin1(name))] = colour;
+}
+
+QRgb ColourScheme::value(const char* name) const
+{
+    return m_colours[size_t(indexOfLatin1(name))];
+}
+
+void ColourScheme::set(const QString& name, QRgb colour)
+{
+    const int i = indexOf(name);
+    if (i >= 0)
+        m_colours[size_t(i)] = colour;
 }
 
 QRgb ColourScheme::get(const QString& name) const
 {
-    const auto it = m_colours.find(name);
-    return it == m_colours.end() ? hex(0) : it->second;
+    const int i = indexOf(name);
+    return i < 0 ? hex(0) : m_colours[size_t(i)];
+}
+
+void ColourScheme::reset(const SystemColours& system)
+{
+    m_system = system;
+    for (int i = 0; i < kCount; ++i)
+        m_colours[size_t(i)] = hex(kColourNames[i].fixed);
+    put("system.base.window", system.window);
+    put("system.base.midtone", system.buttonFace);
+    put("system.base.highlight", system.highlight);
+    put("system.base.text", system.windowText);
+    put("system.base.hitext", system.highlightText);
+    recomputeSystem();
+    put("tooltip.back", system.tooltipBack);
+    put("tooltip.text", system.tooltipText);
+    put("tooltip.border", MixColour(system.tooltipBack, qRgb(0, 0, 0), 100));
+    put("dialog.back", MixColour(system.buttonFace, system.window, 200));
+}
+
+void ColourScheme::recomputeSystem()
+{
+    const QRgb window = value("system.base.window");
+    const QRgb midtone = value("system.base.midtone");
+    const QRgb highlight = value("system.base.highlight");
+    put("system.back.normal", MixColour(midtone, window, 215));
+    put("system.back.selected", MixColour(highlight, window, 178));
+    put("system.back.checked", MixColour(highlight, window, 200));
+    put("system.back.checked.selected", MixColour(highlight, window, 127));
+    put("system.margin", MixColour(midtone, window, 39));
+    put("system.border", highlight);
+    put("system.shadow", MixColour(highlight, m_system.buttonShadow, 200));
+    put("system.text", m_system.menuText);
+    put("system.text.selected", m_system.menuText);
+    put("system.disabled", m_system.grayText);
 }
 
 bool ColourScheme::isDerivedSystem(const QString& name)

@@ -3,7 +3,7 @@
 #include <QRgb>
 #include <QString>
 
-#include <map>
+#include <array>
 #include <optional>
 
 namespace tw::skin {
@@ -31,18 +31,26 @@ public:
     // Recomputes the derived "system." colours from the five base colours.
     void recomputeSystem();
 
-    bool isKnown(const QString& name) const { return m_colours.count(name) != 0; }
-    void set(const QString& name, QRgb colour) { m_colours[name] = colour; }
+    bool isKnown(const QString& name) const { return indexOf(name) >= 0; }
+    void set(const QString& name, QRgb colour);
     // The colour of a name; black for an unknown one.
     QRgb get(const QString& name) const;
-    const std::map<QString, QRgb>& all() const { return m_colours; }
+
+    // Every colour name, in table order.
+    static constexpr int kCount = 34;
+    static QString nameAt(int index);
+    QRgb at(int index) const { return m_colours[size_t(index)]; }
 
     // Whether a name is one of the derived system colours (a "system." name
     // without ".base.").
     static bool isDerivedSystem(const QString& name);
 
 private:
-    std::map<QString, QRgb> m_colours;
+    static int indexOf(const QString& name);
+    void put(const char* name, QRgb colour);
+    QRgb value(const char* name) const;
+
+    std::array<QRgb, kCount> m_colours{};
     SystemColours m_system{};
 };
 

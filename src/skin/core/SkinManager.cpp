@@ -25,8 +25,9 @@ QString lower(const QString& s)
     return s.toLower();
 }
 
-// The built-in check mark, the command image of kCheckMarkCommand.
-QImage checkMarkImage()
+// The built-in check mark, the command image of kCheckMarkCommand; drawn
+// once, every skin load starts from it.
+QImage drawCheckMark()
 {
     QImage image(kImageSide, kImageSide, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -34,6 +35,12 @@ QImage checkMarkImage()
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(0, 0, 0), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPolyline(QPolygonF({QPointF(4, 8.5), QPointF(7, 11.5), QPointF(12.5, 4.5)}));
+    return image;
+}
+
+const QImage& checkMarkImage()
+{
+    static const QImage image = drawCheckMark();
     return image;
 }
 
@@ -198,22 +205,42 @@ void SkinManager::Unload()
     SetDefaults();
 }
 
+namespace {
+
+// The interface fonts without a skin, made once.
+const std::map<QString, QFont>& defaultFonts()
+{
+    static const std::map<QString, QFont> fonts = [] {
+        const auto make = [](int pixelSize, int weight) {
+            QFont font(kInterfaceFace);
+            font.setPixelSize(pixelSize);
+            font.setWeight(QFont::Weight(weight));
+            return font;
+        };
+        std::map<QString, QFont> f;
+        f[QStringLiteral("system.plain")] = make(kInterfaceHeight, 400);
+        f[QStringLiteral("system.bold")] = make(kInterfaceHeight, 700);
+        f[QStringLiteral("panel.caption")] = make(13, 700);
+        QFont underline = make(kInterfaceHeight, 400);
+        underline.setUnderline(true);
+        f[QStringLiteral("system.underline")] = underline;
+        QFont italic = make(kInterfaceHeight, 400);
+        italic.setItalic(true);
+        f[QStringLiteral("system.italic")] = italic;
+        QFont boldItalic = make(kInterfaceHeight, 700);
+        boldItalic.setItalic(true);
+        f[QStringLiteral("system.bolditalic")] = boldItalic;
+        return f;
+    }();
+    return fonts;
+}
+
+} // namespace
+
 void SkinManager::SetDefaults()
 {
     m_colours.reset(SystemColours::fromPalette());
-    m_fonts.clear();
-    SetFont(QStringLiteral("system.plain"), kInterfaceFace, kInterfaceHeight, 400);
-    SetFont(QStringLiteral("system.bold"), kInterfaceFace, kInterfaceHeight, 700);
-    SetFont(QStringLiteral("panel.caption"), kInterfaceFace, 13, 700);
-    QFont underline = Font(QStringLiteral("system.plain"));
-    underline.setUnderline(true);
-    m_fonts[QStringLiteral("system.underline")] = underline;
-    QFont italic = Font(QStringLiteral("system.plain"));
-    italic.setItalic(true);
-    m_fonts[QStringLiteral("system.italic")] = italic;
-    QFont boldItalic = Font(QStringLiteral("system.bold"));
-    boldItalic.setItalic(true);
-    m_fonts[QStringLiteral("system.bolditalic")] = boldItalic;
+    m_fonts = defaultFonts();
     AddCommandIcon(kCheckMarkCommand, checkMarkImage());
 }
 
