@@ -4,6 +4,7 @@
 
 #include "../../export/tofile/AudioProbe.h"
 
+#include "TestFolders.h"
 #include "app/mainwindow/CommandIds.h"
 #include "app/mainwindow/MainToolBar.h"
 #include "app/mainwindow/StatusBar.h"
@@ -30,6 +31,8 @@
 #include <memory>
 
 using namespace tw;
+using tw::test::FreshFolders;
+using tw::test::filesIn;
 using tw::output::COutputOption;
 using tw::output::OutputOptionId;
 
@@ -122,26 +125,15 @@ Run runToFile(CVOXDESKDlg& window, const Choice& choice,
     return run;
 }
 
-QStringList filesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files, QDir::Name);
-}
-
 } // namespace
 
 class TestMainWindowToFile : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_n = 0;
+    FreshFolders m_folders;
 
-    QString freshDir()
-    {
-        const QString dir = m_dir.filePath(QString::number(++m_n));
-        QDir().mkpath(dir);
-        return dir;
-    }
+    QString freshDir() { return m_folders.next(); }
 
     std::unique_ptr<CVOXDESKDlg> windowWith(const QString& voice, const QString& text)
     {

@@ -4,6 +4,7 @@
 
 #include "AudioProbe.h"
 
+#include "TestFolders.h"
 #include "export/settings/OutputLists.h"
 #include "export/settings/OutputRules.h"
 #include "export/tofile/OutputFiles.h"
@@ -22,6 +23,8 @@
 
 using namespace tw;
 using namespace tw::tofile;
+using tw::test::FreshFolders;
+using tw::test::filesIn;
 
 namespace {
 
@@ -107,11 +110,6 @@ ToFileRequest longStereoMp3(const QString& outputPath)
     return r;
 }
 
-QStringList filesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 } // namespace
 
 class TestSpeakToFile : public QObject
@@ -141,13 +139,9 @@ class TestSpeakToFile : public QObject
         return std::make_unique<TestHost>(m_engine, index);
     }
 
-    QString freshDir()
-    {
-        static int n = 0;
-        const QString dir = m_dir.filePath(QString::number(++n));
-        QDir().mkpath(dir);
-        return dir;
-    }
+    FreshFolders m_folders;
+
+    QString freshDir() { return m_folders.next(); }
 
 private Q_SLOTS:
     void initTestCase()
