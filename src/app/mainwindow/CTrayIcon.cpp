@@ -1,5 +1,6 @@
 #include "app/mainwindow/CTrayIcon.h"
 
+#include "skin/widgets/CCoolMenu.h"
 #include "app/mainwindow/Artwork.h"
 #include "app/mainwindow/CommandIds.h"
 
@@ -135,6 +136,7 @@ std::unique_ptr<QMenu> CTrayIcon::CreateMenu() const
             action->setChecked(state.watchClipboard);
         }
     }
+    CCoolMenu::Apply(menu.get(), CCoolMenu::Kind::Tray);
     return menu;
 }
 

@@ -15,6 +15,8 @@
 #include "app/mainwindow/StatusBar.h"
 #include "documents/widgets/DocumentList.h"
 #include "platform/settings/SettingKeys.h"
+#include "skin/widgets/CSkinDialog.h"
+#include "skin/widgets/ProgramSkin.h"
 #include "speech/engine/CSpeechEngine.h"
 
 #include <QAbstractEventDispatcher>
@@ -94,7 +96,9 @@ void CVOXDESKDlg::CreateVoiceControls()
 
 void CVOXDESKDlg::OnInitDialog()
 {
-    // 1. The skin engine would dress the dialog here ("CVOXDESKDlg").
+    // 1. The skin: its tables before anything is drawn; the dialog's frame
+    //    and texts once its controls exist (step 17).
+    LoadProgramSkin();
     // 2. Tool bar.
     m_pToolBar = new MainToolBar(this);
     connect(m_pToolBar, &MainToolBar::commandTriggered, this, [this](int id) { OnCommand(id); });
@@ -145,7 +149,8 @@ void CVOXDESKDlg::OnInitDialog()
     // 15. Hidden start.
     m_bStartHidden = IsMinimizeSwitch(m_arguments);
     // 16. Web pages are rendered with QTextDocument: no browser object to start.
-    // 17. Lay the controls out once.
+    // 17. Dress the dialog in the skin, then lay the controls out once.
+    CSkinDialog::SkinMe(this, QStringLiteral("CVOXDESKDlg"));
     OnSize();
     UpdateToolbarStates();
     // 18. The band's local socket is opened here.
@@ -250,14 +255,18 @@ void CVOXDESKDlg::OnSize()
 {
     if (!m_pToolBar || !m_pStatusBar || !m_documents)
         return;
-    const int w = width();
-    const int h = height();
+    // The client area: the whole window, or inside a skin's frame.
+    const QRect client = contentsRect();
+    const int x = client.left();
+    const int y = client.top();
+    const int w = client.width();
+    const int h = client.height();
     const int toolbarHeight = m_pToolBar->sizeHint().height();
-    m_pToolBar->setGeometry(0, 0, w, toolbarHeight);
+    m_pToolBar->setGeometry(x, y, w, toolbarHeight);
     const int statusHeight = m_pStatusBar->height();
-    m_pStatusBar->setGeometry(0, h - statusHeight, w, statusHeight);
-    m_voice.Place(toolbarHeight);
-    m_documents->setGeometry(kTabLeft, kTabTop, qMax(0, w - 2 * kTabLeft),
+    m_pStatusBar->setGeometry(x, y + h - statusHeight, w, statusHeight);
+    m_voice.Place(toolbarHeight, client.topLeft());
+    m_documents->setGeometry(x + kTabLeft, y + kTabTop, qMax(0, w - 2 * kTabLeft),
                              qMax(0, h - statusHeight - kTabTop));
 }
 

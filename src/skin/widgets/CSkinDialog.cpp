@@ -5,12 +5,15 @@
 #include "skin/widgets/SkinFrameEdge.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
+#include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace tw {
 
@@ -115,15 +118,27 @@ void CSkinDialog::Install()
 {
     const skin::FrameBorders b = m_skin->borders();
     const QSize client = m_dialog->size();
+    const bool fixedSize = !IsSizable();
     m_dialog->setWindowFlag(Qt::FramelessWindowHint, true);
     // The dialog keeps its client area; the frame is drawn in its margins.
     const QMargins old = m_dialog->contentsMargins();
     m_dialog->setContentsMargins(old.left() + b.left, old.top() + b.top, old.right() + b.right,
                                  old.bottom() + b.bottom);
+    // Controls placed by hand move into the client area with it.
+    if (!m_dialog->layout()) {
+        for (QObject* child : m_dialog->children()) {
+            if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
+                w->move(w->pos() + QPoint(b.left, b.top));
+        }
+    }
     for (auto& edge : m_edges)
         edge = new SkinFrameEdge(this, m_dialog);
     m_dialog->installEventFilter(this);
-    m_dialog->resize(client.width() + b.left + b.right, client.height() + b.top + b.bottom);
+    const QSize window(client.width() + b.left + b.right, client.height() + b.top + b.bottom);
+    if (fixedSize)
+        m_dialog->setFixedSize(window);
+    else
+        m_dialog->resize(window);
     PlaceEdges();
     UpdateRegion();
 }
@@ -191,6 +206,13 @@ int CSkinDialog::ButtonAt(const QPoint& pos) const
 
 void CSkinDialog::OnFrameMouseMove(const QPoint& pos)
 {
+    if (m_drag != skin::HitTest::Client) {
+        if (QApplication::mouseButtons() & Qt::LeftButton) {
+            FollowDrag();
+            return;
+        }
+        m_drag = skin::HitTest::Client;
+    }
     const skin::HitTest hit = m_skin->hitTest(pos, m_dialog->size(), IsSizable(), m_dialog->isMaximized());
     for (SkinFrameEdge* edge : m_edges)
         edge->setCursor(cursorFor(hit));
@@ -220,19 +242,44 @@ void CSkinDialog::OnFramePress(const QPoint& pos)
     if (!button) {
         const skin::HitTest hit =
             m_skin->hitTest(pos, m_dialog->size(), IsSizable(), m_dialog->isMaximized());
-        QWindow* window = m_dialog->windowHandle();
-        if (!window)
-            return;
-        if (hit == skin::HitTest::Caption)
-            window->startSystemMove();
-        else if (const Qt::Edges edges = edgesOf(hit))
-            window->startSystemResize(edges);
+        if (hit == skin::HitTest::Caption || edgesOf(hit)) {
+            m_drag = hit;
+            m_dragStart = QCursor::pos();
+            m_dragGeometry = m_dialog->geometry();
+        }
         return;
     }
     m_skin->hotButton = m_skin->pressedButton = button;
     RepaintFrame();
     if (button == skin::SystemAnchor)
         RunSystemMenu();
+}
+
+// Moving and resizing follow the pointer here rather than through the
+// window manager's move/resize request: Qt 6.4 on X11 sends that request
+// with window-relative pointer coordinates, and the window jumps away.
+void CSkinDialog::FollowDrag()
+{
+    const QPoint delta = QCursor::pos() - m_dragStart;
+    if (m_drag == skin::HitTest::Caption) {
+        QRect moved = m_dragGeometry.translated(delta);
+        if (const QScreen* screen = m_dialog->screen())
+            moved.moveTopLeft(skin::SnapToWorkArea(moved, screen->availableGeometry()));
+        m_dialog->move(moved.topLeft());
+        return;
+    }
+    const Qt::Edges edges = edgesOf(m_drag);
+    QRect r = m_dragGeometry;
+    const QSize minimum = m_dialog->minimumSize().expandedTo(QSize(1, 1));
+    if (edges & Qt::LeftEdge)
+        r.setLeft(std::min(r.left() + delta.x(), r.right() + 1 - minimum.width()));
+    if (edges & Qt::RightEdge)
+        r.setRight(std::max(r.right() + delta.x(), r.left() - 1 + minimum.width()));
+    if (edges & Qt::TopEdge)
+        r.setTop(std::min(r.top() + delta.y(), r.bottom() + 1 - minimum.height()));
+    if (edges & Qt::BottomEdge)
+        r.setBottom(std::max(r.bottom() + delta.y(), r.top() - 1 + minimum.height()));
+    m_dialog->setGeometry(r);
 }
 
 void CSkinDialog::RunSystemMenu()
@@ -272,6 +319,10 @@ void CSkinDialog::RunSystemMenu()
 
 void CSkinDialog::OnFrameRelease(const QPoint& pos)
 {
+    if (m_drag != skin::HitTest::Client) {
+        m_drag = skin::HitTest::Client;
+        return;
+    }
     const int pressed = m_skin->pressedButton;
     if (pressed && pressed == m_skin->hotButton && pressed == ButtonAt(pos)) {
         if (pressed == skin::MinimiseAnchor)
@@ -311,19 +362,6 @@ bool CSkinDialog::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowIconChange:
     case QEvent::ActivationChange:
         RepaintFrame();
-        break;
-    case QEvent::Move:
-        if (!m_snapping && m_dialog->isVisible() && !m_dialog->isMaximized()) {
-            if (const QScreen* screen = m_dialog->screen()) {
-                const QRect frame = m_dialog->frameGeometry();
-                const QPoint snapped = skin::SnapToWorkArea(frame, screen->availableGeometry());
-                if (snapped != frame.topLeft()) {
-                    m_snapping = true;
-                    m_dialog->move(snapped);
-                    m_snapping = false;
-                }
-            }
-        }
         break;
     default:
         break;

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "skin/core/WindowSkin.h"
+
 #include <QObject>
-#include <QPointer>
+#include <QPoint>
+#include <QRect>
 
 #include <array>
 
@@ -10,18 +12,13 @@ class QWidget;
 
 namespace tw {
 
-namespace skin {
-class WindowSkin;
-}
-
 class SkinFrameEdge;
 
 // The skinning of one of the program's dialogs. At its initialisation a
 // dialog calls SkinMe with its name: the skin's translation of the dialog
 // is applied and, when the skin has a window frame for it, the dialog
 // loses the desktop's frame and gets the skin's, drawn in its margins,
-// with the window manager moving and resizing it when the frame is
-// dragged. Without a skin file nothing changes.
+// moved and resized when the frame is dragged. Without a skin file nothing changes.
 class CSkinDialog : public QObject
 {
     Q_OBJECT
@@ -66,8 +63,12 @@ private:
     // The skin lives as long as the skin tables (the program's life).
     skin::WindowSkin* m_skin;
     std::array<SkinFrameEdge*, 4> m_edges{};
-    QElapsedTimer m_systemPress;
-    bool m_snapping = false;
+    void FollowDrag();
+
+    // A move or resize by the frame in progress (Client: none).
+    skin::HitTest m_drag = skin::HitTest::Client;
+    QPoint m_dragStart;
+    QRect m_dragGeometry;
 };
 
 } // namespace tw
