@@ -219,8 +219,10 @@ void TestSkinWidgets::menuSizes()
     option.menuItemType = QStyleOptionMenuItem::Normal;
     option.text = QStringLiteral("Open\tCtrl+O");
     const int textWidth = QFontMetrics(SkinManager::instance().PlainFont()).horizontalAdvance(option.text);
+    // The text, the 32 pixels before it, and the check mark width the
+    // desktop adds to owner-drawn items.
     QCOMPARE(style.sizeFromContents(QStyle::CT_MenuItem, &option, QSize(), nullptr),
-             QSize(textWidth + 32, 23));
+             QSize(textWidth + 32 + 13, 23));
     option.menuItemType = QStyleOptionMenuItem::Separator;
     QCOMPARE(style.sizeFromContents(QStyle::CT_MenuItem, &option, QSize(), nullptr), QSize(16, 2));
     QCOMPARE(style.pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, nullptr), 1);

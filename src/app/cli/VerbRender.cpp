@@ -8,7 +8,7 @@
 #include "export/tofile/ToFileTexts.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
-#include "reading/core/ReadingState.h"
+#include "reading/core/ReadingSession.h"
 #include "reading/core/TextPreparation.h"
 #include "speech/engine/CSpeechEngine.h"
 
@@ -113,7 +113,7 @@ public:
     }
     ~RenderHost() override { endProgressLine(); }
 
-    ReadingState& readingState() override { return m_state; }
+    ReadingSession& session() override { return m_session; }
     CSpeechEngine& engine() override { return m_engine; }
 
     // The engine was opened for a file before the prosody was applied.
@@ -160,7 +160,7 @@ public:
     QString refusal() const { return m_refusal; }
 
 private:
-    ReadingState m_state;
+    ReadingSession m_session;
     CSpeechEngine& m_engine;
     bool m_showProgress;
     QString m_status;

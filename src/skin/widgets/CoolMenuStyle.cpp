@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kMarginWidth = 24;
 constexpr int kTextLeft = 32;
+// The desktop adds the width of a check mark to every owner-drawn item
+// (13 pixels where these menus were first drawn); without it the longest
+// text runs into the item's right edge.
+constexpr int kCheckMarkWidth = 13;
 
 QColor skinColour(const char* name)
 {
@@ -96,7 +100,8 @@ QSize CoolMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* opt
     const QFontMetrics metrics(skin::SkinManager::instance().PlainFont());
     QString shown = text;
     shown.remove(QLatin1Char('&'));
-    return QSize(metrics.horizontalAdvance(shown) + kTextLeft, CCoolMenu::kItemHeightFlat + extra);
+    return QSize(metrics.horizontalAdvance(shown) + kTextLeft + kCheckMarkWidth,
+                 CCoolMenu::kItemHeightFlat + extra);
 }
 
 void CoolMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -120,6 +121,11 @@ Run runToFile(CVOXDESKDlg& window, const Choice& choice,
     });
     watcher.start();
     window.OnCommand(ID_TO_FILE);
+    // A Flite voice converts while the event loop runs; To File is
+    // available again once the conversion is over.
+    QDeadlineTimer deadline(std::chrono::minutes(8));
+    while (!window.IsCommandEnabled(ID_TO_FILE) && !deadline.hasExpired())
+        QTest::qWait(5);
     // A message box shown last closes on the next tick.
     QTest::qWait(50);
     return run;
@@ -293,7 +299,7 @@ private Q_SLOTS:
         QFETCH(int, speakType);
         QFETCH(QString, message);
         auto window = windowWith(voice, text);
-        window->m_state.m_nSpeakType = speakType;
+        window->m_state.chooseSpeakMode(speakType);
         const QString dir = freshDir();
         QFile file(dir + QStringLiteral("/file.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -311,7 +317,7 @@ private Q_SLOTS:
     {
         const QString text = longText(20);
         auto window = windowWith(kEnglish, text);
-        window->m_state.m_nSpeakType = 2;
+        window->m_state.chooseSpeakMode(2);
         QTextCursor cursor = editorOf(*window)->textCursor();
         cursor.setPosition(0);
         cursor.setPosition(8, QTextCursor::KeepAnchor); // "Sentence"

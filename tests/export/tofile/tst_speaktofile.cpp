@@ -10,7 +10,7 @@
 #include "export/tofile/OutputFiles.h"
 #include "export/tofile/SpeakToFile.h"
 #include "export/tofile/ToFileTexts.h"
-#include "reading/core/ReadingState.h"
+#include "reading/core/ReadingSession.h"
 #include "speech/engine/CSpeechEngine.h"
 
 #include <QDir>
@@ -47,7 +47,7 @@ class TestHost final : public ToFileHost
 public:
     TestHost(CSpeechEngine& engine, int voice) : m_engine(engine), m_voice(voice) {}
 
-    ReadingState& readingState() override { return state; }
+    ReadingSession& session() override { return state; }
     CSpeechEngine& engine() override { return m_engine; }
     bool selectEngineForFile() override { return m_engine.SelectEngine(m_voice, true).ok; }
     SpeakOutcome speakIntoFile(const QString& text) override
@@ -73,11 +73,10 @@ public:
     {
         if (state.m_bToFile && m_engine.engineKind() == kEngineKind4)
             m_engine.SelectEngine(m_voice, false);
-        state.m_bToFile = false;
-        state.m_bFileCancelled = true;
+        state.stop();
     }
 
-    ReadingState state;
+    ReadingSession state;
     QStringList statuses;
     QList<int> progress;
     bool commandsEnabled = true;
@@ -379,7 +378,7 @@ private Q_SLOTS:
         const ToFileRequest r = longStereoMp3(dir + QStringLiteral("/long.mp3"));
         host->onProgress = [&](int percent) {
             if (percent >= 20 && host->statuses.contains(kConvertingToMp3))
-                host->state.m_bFileCancelled = true;
+                host->stop();
         };
         const ToFileResult result = SpeakToFile(*host, r);
         QCOMPARE(result.status, ToFileStatus::Cancelled);
