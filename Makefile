@@ -1,11 +1,12 @@
 # The two commands of the README:
 #   make run   installs what is missing, builds, and starts voxdesk
 #   make test  installs what is missing, builds, and runs every test
+#   make package  builds the Debian package
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test package clean
 
 all: build
 
@@ -25,6 +26,10 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 900
+
+# The Debian package, tellwick_<version>_<arch>.deb in $(BUILD)/package.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

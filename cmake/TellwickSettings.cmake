@@ -15,6 +15,8 @@ target_compile_definitions(tw_compile_settings INTERFACE
     TW_VERSION_STRING="${PROJECT_VERSION}"
     TW_INSTALL_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}/tellwick")
 target_include_directories(tw_compile_settings INTERFACE ${CMAKE_SOURCE_DIR}/src)
+# Relocations read-only and bound at start, as Debian builds its programs.
+target_link_options(tw_compile_settings INTERFACE -Wl,-z,relro -Wl,-z,now)
 
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)

@@ -1,5 +1,6 @@
 #include "app/cli/CliOutput.h"
 #include "app/cli/Verbs.h"
+#include "platform/shell/ProgramPaths.h"
 
 #include <QCoreApplication>
 
@@ -20,6 +21,11 @@ QString usage()
         text += QStringLiteral("  %1\n").arg(QString::fromUtf8(verbs[i].synopsis));
     text += QStringLiteral("\nExit status: 0 success, 1 failure (message on standard error), "
                            "2 usage error.\n");
+    text += QStringLiteral("\nThe manual: %1 (and 'man tellwick').\n")
+                .arg(tw::ProgramPaths::dataFile(QStringLiteral("help/index.html")));
+    const QString missing = tw::ProgramPaths::missingDataMessage();
+    if (!missing.isEmpty())
+        text += missing + QLatin1Char('\n');
     return text;
 }
 

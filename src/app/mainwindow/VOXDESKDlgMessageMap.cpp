@@ -11,6 +11,8 @@
 #include "platform/shell/ProgramPaths.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QUrl>
 
 namespace tw {
@@ -177,11 +179,18 @@ qintptr CVOXDESKDlg::OnCloseDocument(qintptr, qintptr)
     return 0;
 }
 
-// The manual is opened by the desktop's browser; a failure is not reported.
+// The manual is opened by the desktop's browser; a failure is not reported,
+// but a manual missing from the installation is.
 qintptr CVOXDESKDlg::OnHelp(qintptr, qintptr)
 {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(ProgramPaths::dataFile(QStringLiteral("help/index.html"))));
+    const QString manual = ProgramPaths::dataFile(QStringLiteral("help/index.html"));
+    if (!QFileInfo::exists(manual)) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The manual %1 is missing. Install Tellwick again to "
+                                            "restore it.").arg(manual));
+        return 0;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
     return 0;
 }
 

@@ -5,8 +5,11 @@
 #include "app/voxdesk/SplashWindow.h"
 #include "app/voxdesk/TerminationSignals.h"
 #include "platform/settings/Profile.h"
+#include "platform/shell/ProgramPaths.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 namespace tw {
 
@@ -18,6 +21,11 @@ bool CVOXDESKApp::InitInstance(const QStringList& arguments)
     // The program ends when the main window's run ends, not when its last
     // visible window closes (it may run hidden with only a tray icon).
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // A broken installation still reads aloud; say what is lost and why.
+    const QString missing = ProgramPaths::missingDataMessage();
+    if (!missing.isEmpty())
+        std::fprintf(stderr, "voxdesk: %s\n", qPrintable(missing));
 
     // A start at login with "/minimize" shows nothing at all, not even the
     // splash.

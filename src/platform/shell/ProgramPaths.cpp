@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -43,7 +44,30 @@ QString dataFolder()
     const QString besideBin = QDir::cleanPath(local + QStringLiteral("../share/tellwick"));
     if (QFileInfo(besideBin).isDir())
         return withSlash(besideBin);
-    return withSlash(QStringLiteral(TW_INSTALL_DATADIR));
+    const QString configured = QStringLiteral(TW_INSTALL_DATADIR);
+    if (QFileInfo(configured).isDir())
+        return withSlash(configured);
+    // Neither exists: name the folder an installed program expects, which
+    // is what a message about the missing data should point at.
+    return withSlash(besideBin);
+}
+
+QString missingDataMessage()
+{
+    const QString folder = dataFolder();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("The program data folder %1 is missing: the manual and the talking "
+                              "clock's sound are not available. Install Tellwick again to restore it.")
+            .arg(folder);
+    QStringList missing;
+    for (const char* name : {"help/index.html", "ringout.wav"}) {
+        if (!QFileInfo::exists(folder + QLatin1String(name)))
+            missing << folder + QLatin1String(name);
+    }
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("Program data is missing: %1. Install Tellwick again to restore it.")
+        .arg(missing.join(QStringLiteral(", ")));
 }
 
 QString dataFile(const QString& name)

@@ -15,6 +15,10 @@ QString programFolder();
 // installed data folder. Ends with '/'.
 QString dataFolder();
 
+// Empty when the program data is in place; otherwise a message that names
+// the missing folder or files. The programs run on without them.
+QString missingDataMessage();
+
 // A file of the program data, e.g. dataFile("ringout.wav").
 QString dataFile(const QString& name);
 
