@@ -1,5 +1,6 @@
 #include "app/mainwindow/AboutDialog.h"
 
+#include "skin/widgets/CSkinDialog.h"
 #include "app/mainwindow/Artwork.h"
 #include "app/mainwindow/HyperlinkLabel.h"
 
@@ -49,6 +50,7 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
     close->resize(84, 26);
     close->move(kDialogSize.width() - 96, kDialogSize.height() - 38);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    CSkinDialog::SkinMe(this, QStringLiteral("CAboutDialog"));
 }
 
 // A 10-pixel "MS Sans Serif", as the box was drawn originally.
@@ -62,7 +64,9 @@ QFont CAboutDialog::textFont() const
 void CAboutDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    // Inside a skin's frame the box is drawn in the client area.
+    painter.translate(contentsRect().topLeft());
+    painter.fillRect(QRect(QPoint(), kDialogSize), Qt::white);
     painter.drawPixmap(
         kPicture.topLeft(),
         Artwork::Render(QStringLiteral(":/icons/about-picture.svg"), kPicture.size()));

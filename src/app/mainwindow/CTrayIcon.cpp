@@ -1,5 +1,6 @@
 #include "app/mainwindow/CTrayIcon.h"
 
+#include "skin/widgets/CCoolMenu.h"
 #include "app/mainwindow/Artwork.h"
 #include "app/mainwindow/CommandIds.h"
 
@@ -131,6 +132,7 @@ std::unique_ptr<QMenu> CTrayIcon::CreateMenu() const
             action->setCheckable(true);
     }
     ApplyMenuState(*menu);
+    CCoolMenu::Apply(menu.get(), CCoolMenu::Kind::Tray);
     return menu;
 }
 
@@ -152,8 +154,12 @@ void CTrayIcon::ApplyMenuState(QMenu& menu) const
 
 void CTrayIcon::RefreshMenu()
 {
-    if (m_openMenu)
+    if (m_openMenu) {
         ApplyMenuState(*m_openMenu);
+        // A skinned menu draws the texts it stored: store the new ones.
+        if (auto* cool = m_openMenu->findChild<CCoolMenu*>())
+            cool->AddMenu(m_openMenu);
+    }
 }
 
 void CTrayIcon::OnRightButtonDown(const QPoint& screenPos)

@@ -1,5 +1,6 @@
 #include "app/mainwindow/MainToolBar.h"
 
+#include "skin/widgets/CCoolMenu.h"
 #include "app/mainwindow/Artwork.h"
 #include "app/mainwindow/CommandIds.h"
 #include "app/mainwindow/Shortcuts.h"
@@ -103,6 +104,7 @@ void MainToolBar::addSpeakArrow()
     }
     connect(m_speakTypeMenu, &QMenu::aboutToShow, this,
             [this] { Q_EMIT speakTypeMenuAboutToShow(); });
+    CCoolMenu::Apply(m_speakTypeMenu, CCoolMenu::Kind::SpeakDropDown);
 
     m_speakArrow = new QToolButton(this);
     m_speakArrow->setObjectName(QStringLiteral("speakArrow"));

@@ -1,6 +1,7 @@
 #include "app/mainwindow/StringTable.h"
 
 #include "app/mainwindow/CommandIds.h"
+#include "skin/core/SkinManager.h"
 
 namespace tw {
 
@@ -35,6 +36,9 @@ constexpr int kMaxTipLength = 79;
 
 QString LoadString(int id)
 {
+    // A skin's text for the number comes first.
+    if (const std::optional<QString> skinned = skin::SkinManager::instance().SkinString(id))
+        return *skinned;
     for (const auto& entry : kStrings) {
         if (entry.id == id)
             return QString::fromUtf16(entry.text);

@@ -19,6 +19,8 @@
 #include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 #include "reading/widgets/ReadingController.h"
+#include "skin/widgets/CSkinDialog.h"
+#include "skin/widgets/ProgramSkin.h"
 #include "speech/engine/CSpeechEngine.h"
 
 #include <QAbstractEventDispatcher>
@@ -98,6 +100,9 @@ void CVOXDESKDlg::CreateVoiceControls()
 
 void CVOXDESKDlg::OnInitDialog()
 {
+    // The skin's tables before anything is drawn; the dialog's frame and
+    // texts once its controls exist (below).
+    LoadProgramSkin();
     m_pToolBar = new MainToolBar(this);
     connect(m_pToolBar, &MainToolBar::commandTriggered, this, [this](int id) { OnCommand(id); });
     connect(m_pToolBar, &MainToolBar::speakTypeMenuAboutToShow, this,
@@ -139,6 +144,7 @@ void CVOXDESKDlg::OnInitDialog()
     m_state.chooseSpeakMode(WriteFirstRunDefaults(m_profile));
     m_documents->ApplyEditorFont();
     m_bStartHidden = IsMinimizeSwitch(m_arguments);
+    CSkinDialog::SkinMe(this, QStringLiteral("CVOXDESKDlg"));
     OnSize();
     UpdateMinimumSize();
     UpdateToolbarStates();
@@ -292,14 +298,18 @@ void CVOXDESKDlg::OnSize()
 {
     if (!m_pToolBar || !m_pStatusBar || !m_documents)
         return;
-    const int w = width();
-    const int h = height();
+    // The client area: the whole window, or inside a skin's frame.
+    const QRect client = contentsRect();
+    const int x = client.left();
+    const int y = client.top();
+    const int w = client.width();
+    const int h = client.height();
     const int toolbarHeight = m_pToolBar->sizeHint().height();
-    m_pToolBar->setGeometry(0, 0, w, toolbarHeight);
+    m_pToolBar->setGeometry(x, y, w, toolbarHeight);
     const int statusHeight = m_pStatusBar->height();
-    m_pStatusBar->setGeometry(0, h - statusHeight, w, statusHeight);
-    m_voice.Place(toolbarHeight);
-    m_documents->setGeometry(kTabLeft, kTabTop, qMax(0, w - 2 * kTabLeft),
+    m_pStatusBar->setGeometry(x, y + h - statusHeight, w, statusHeight);
+    m_voice.Place(toolbarHeight, client.topLeft());
+    m_documents->setGeometry(x + kTabLeft, y + kTabTop, qMax(0, w - 2 * kTabLeft),
                              qMax(0, h - statusHeight - kTabTop));
 }
 

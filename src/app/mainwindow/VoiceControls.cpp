@@ -49,11 +49,6 @@ QLineEdit* makeHiddenEdit(QWidget* parent, int id, const QString& text = QString
     return edit;
 }
 
-void placeAt(QWidget* w, int left, int top)
-{
-    w->move(left, top);
-}
-
 } // namespace
 
 void VoiceControls::Create(QWidget* parent)
@@ -99,9 +94,12 @@ void VoiceControls::Create(QWidget* parent)
     volumeValue->setText(QStringLiteral("100"));
 }
 
-void VoiceControls::Place(int toolbarBottom)
+void VoiceControls::Place(int toolbarBottom, QPoint origin)
 {
     const int t = toolbarBottom;
+    const auto placeAt = [origin](QWidget* w, int left, int top) {
+        w->move(origin.x() + left, origin.y() + top);
+    };
     placeAt(voiceLabel, 15, t + 17);
     placeAt(comboVoice, 52, t + 15);
     placeAt(pitchLabel, 254, t + 13);

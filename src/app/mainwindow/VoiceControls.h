@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -38,7 +40,8 @@ struct VoiceControls
     void Create(QWidget* parent);
     // Each control keeps its size; its left edge is fixed and its top is the
     // tool bar's bottom plus the control's own offset.
-    void Place(int toolbarBottom);
+    // origin: the client area's top-left (inside a skin's frame).
+    void Place(int toolbarBottom, QPoint origin = QPoint());
 };
 
 } // namespace tw

@@ -1,3 +1,4 @@
+#include "skin/widgets/CSkinDialog.h"
 #include "clipboard/widgets/CDlgPromptClipboard.h"
 
 #include "clipboard/core/ClipboardAction.h"
@@ -41,6 +42,7 @@ CDlgPromptClipboard::CDlgPromptClipboard(QWidget* parent) : QDialog(parent)
     setWindowTitle(kCaption);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     buildLayout();
+    CSkinDialog::SkinMe(this, QStringLiteral("CDlgPromptClipboard"));
 }
 
 void CDlgPromptClipboard::buildLayout()

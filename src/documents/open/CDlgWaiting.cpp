@@ -1,3 +1,4 @@
+#include "skin/widgets/CSkinDialog.h"
 #include "documents/open/CDlgWaiting.h"
 
 #include <QLabel>
@@ -26,6 +27,7 @@ CDlgWaiting::CDlgWaiting(QWidget* owner) : QDialog(owner)
     m_text->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
+    CSkinDialog::SkinMe(this, QStringLiteral("CDlgWaiting"));
     CentreOnOwner();
 }
 

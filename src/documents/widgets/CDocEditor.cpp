@@ -1,5 +1,6 @@
 #include "documents/widgets/CDocEditor.h"
 
+#include "skin/widgets/CCoolMenu.h"
 #include "documents/widgets/DocumentIcons.h"
 #include "documents/widgets/EditorCommands.h"
 #include "documents/widgets/EditorFont.h"
@@ -183,6 +184,7 @@ std::unique_ptr<QMenu> CDocEditor::CreateContextMenu()
     addCommand(*menu, QStringLiteral("Speak to File"), commandId(ReadingCommand::SpeakToFile),
                SpeakToFileIcon())
         ->setEnabled(!busy);
+    CCoolMenu::Apply(menu.get(), CCoolMenu::Kind::Editor);
     return menu;
 }
 

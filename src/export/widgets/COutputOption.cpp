@@ -1,3 +1,4 @@
+#include "skin/widgets/CSkinDialog.h"
 #include "export/widgets/COutputOption.h"
 
 #include "export/settings/OutputRules.h"
@@ -64,6 +65,7 @@ COutputOption::COutputOption(Setup setup, QWidget* parent)
     createControls();
     createLayout();
     initialise();
+    CSkinDialog::SkinMe(this, QStringLiteral("COutputOption"));
 }
 
 QString COutputOption::folderChooserTitle()

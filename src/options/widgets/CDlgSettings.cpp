@@ -1,3 +1,4 @@
+#include "skin/widgets/CSkinDialog.h"
 #include "options/widgets/CDlgSettings.h"
 
 #include "clipboard/widgets/CPageClipboard.h"
@@ -51,6 +52,7 @@ CDlgSettings::CDlgSettings(SettingsDialogServices services, QWidget* parent) : Q
     layout->addWidget(m_tabs, 1);
     layout->addLayout(buttonRow);
     m_tabs->currentWidget()->setFocus(Qt::OtherFocusReason);
+    CSkinDialog::SkinMe(this, QStringLiteral("CDlgSettings"));
 }
 
 QWidget* CDlgSettings::page(int index) const
