@@ -40,15 +40,16 @@ if id=$(wait_popup 3); then
         ((h >= 100)) && break
         sleep 0.05
     done
+    full=$(now_ms)
     shot clock_popup
     echo "pop-up at $x,$y size ${w}x$h"
     check "pop-up 170x100 in the bottom right corner" test "$x $y $w $h" = "1110 924 170 100"
     sleep 1
     shot clock_speaking
-    out=$(now_ms)
-    deadline=$((out + 8000))
+    # Measured from the moment it was fully out: the screenshots take time.
+    deadline=$((full + 9000))
     while (($(now_ms) < deadline)) && mapped "$id"; do sleep 0.05; done
-    stayed=$(($(now_ms) - out + 1000))
+    stayed=$(($(now_ms) - full))
     echo "pop-up fully out for about ${stayed} ms"
     check "pop-up slid away after about 4 s (${stayed} ms)" test $((stayed > 3500 && stayed < 6000)) = 1
     sleep 1.5
