@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Lays out the unpacked extension twice: for Chromium as written, and for
 # Firefox with the manifest changes that browser needs (background scripts
 # instead of a service worker, its add-on ID instead of the key).
@@ -14,8 +15,8 @@ function(lay_out dest)
         file(COPY ${SOURCE_DIR}/${f} DESTINATION ${dest}/${sub})
     endforeach()
     file(COPY ${HELP_DIR}/ DESTINATION ${dest}/help)
-    foreach(icon IN LISTS TOOLBAR_ICONS)
-        file(COPY ${TOOLBAR_DIR}/${icon}.svg DESTINATION ${dest}/icons)
+    foreach(icon IN LISTS ICONS)
+        file(COPY ${ICON_DIR}/${icon}.svg DESTINATION ${dest}/icons)
     endforeach()
 endfunction()
 
