@@ -29,5 +29,7 @@ string(JSON manifest REMOVE "${manifest}" minimum_chrome_version)
 string(JSON manifest SET "${manifest}" background
        "{\"scripts\": [\"background.js\"], \"type\": \"module\"}")
 string(JSON manifest SET "${manifest}" browser_specific_settings
-       "{\"gecko\": {\"id\": \"${FIREFOX_ID}\", \"strict_min_version\": \"115.0\"}}")
+       "{\"gecko\": {\"id\": \"${FIREFOX_ID}\", \"strict_min_version\": \"140.0\",
+          \"data_collection_permissions\": {\"required\": [\"none\"]}},
+        \"gecko_android\": {\"strict_min_version\": \"142.0\"}}")
 file(WRITE ${FIREFOX_DIR}/manifest.json "${manifest}\n")

@@ -252,6 +252,7 @@ export class Band {
   }
 
   report(error) {
+    if (error instanceof HostError && error.kind === 'notReady') return;
     let text;
     if (error instanceof HostError) {
       const templates = { missing: Text.hostMissing, died: Text.hostDied, silent: Text.hostSilent };

@@ -26,7 +26,15 @@ const FinalReply = Object.freeze({
 // How long a request may wait for its reply before the host counts as
 // silent. Rendering reports progress and launching waits for voxdesk up to
 // 20 s on the host's side, so they get more room.
-const ReplyTimeoutMs = Object.freeze({ render: 0, speak: 15000, launchMain: 45000 });
+// In protected mode the host finds or starts voxdesk (up to 20 s) before
+// it says hello.
+const ReplyTimeoutMs = Object.freeze({
+  render: 0,
+  launchMain: 45000,
+  hello: 45000,
+  setProtectedMode: 45000,
+  speak: 45000,
+});
 const DefaultTimeoutMs = 15000;
 // With nothing spoken or rendered, the port is closed after this long.
 const IdleCloseMs = 5 * 60 * 1000;
@@ -34,7 +42,9 @@ const IdleCloseMs = 5 * 60 * 1000;
 export class HostError extends Error {
   constructor(kind, reason, code) {
     super(reason);
-    this.kind = kind; // 'missing' (could not start), 'died', 'silent', 'refused'
+    // 'missing' (could not start), 'died', 'silent', 'refused', 'notReady'
+    // (protected mode without voxdesk; the host said so already)
+    this.kind = kind;
     this.code = code;
   }
 }
@@ -80,7 +90,12 @@ export class HostConnection {
       const protectedMode = await this.protectedMode();
       // A host that cannot be started closes the port at once.
       if (port.failure) throw port.failure;
-      this.hello = await this.send({ type: 'hello', v: ProtocolVersion, protectedMode });
+      // Messages before the hello (voxdesk did not run) are the user's.
+      const hello = await this.send({ type: 'hello', v: ProtocolVersion, protectedMode }, (m) => {
+        if (m.type !== 'hello') this.onEvent(m);
+      });
+      if (hello.ready === false) throw new HostError('notReady', 'The band is not ready.');
+      this.hello = hello;
     } catch (error) {
       this.close();
       throw error;
