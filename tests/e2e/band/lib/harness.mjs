@@ -49,16 +49,16 @@ function serve(pages) {
 }
 
 // The native-messaging manifest lumbra wrote, pointed at a recorder that
-// appends what the browser sends to a log and passes it on to lumbra.
-function recordHost(profile, dir, env) {
+// keeps both directions of the conversation in two logs and passes every
+// byte on unchanged.
+function recordHost(profile, dir) {
   const manifestPath = path.join(profile, 'NativeMessagingHosts', `${HostName}.json`);
   const manifest = JSON.parse(fs.readFileSync(manifestPath, 'utf8'));
-  const log = path.join(dir, 'to-lumbra.bin');
+  const log = { toHost: path.join(dir, 'to-lumbra.bin'), fromHost: path.join(dir, 'from-lumbra.bin') };
   const recorder = path.join(dir, 'lumbra-recorder');
-  const real = manifest.path;
-  const exports = Object.entries(env).map(([k, v]) => `export ${k}='${v}'`).join('\n');
   fs.writeFileSync(recorder,
-    `#!/bin/sh\n${exports}\ntee -a '${log}' | '${real}' "$@"\n`, { mode: 0o755 });
+    `#!/bin/sh\ntee -a '${log.toHost}' | '${manifest.path}' "$@" | tee -a '${log.fromHost}'\n`,
+    { mode: 0o755 });
   manifest.path = recorder;
   fs.writeFileSync(manifestPath, JSON.stringify(manifest));
   return log;
@@ -97,7 +97,7 @@ export async function startBand({ pages = {}, host = 'registered', hostEnv = {},
   let log = null;
   if (host === 'registered') {
     execFileSync(Lumbra, ['--register', '--user-data-dir', profile], { env: { ...process.env, ...env } });
-    log = recordHost(profile, dir, env);
+    log = recordHost(profile, dir);
   }
   const server = await serve(pages);
   const origin = `http://127.0.0.1:${server.address().port}`;
@@ -157,12 +157,39 @@ export class BandSession {
     return this.context.waitForEvent('page', { predicate: match, timeout });
   }
 
-  recorded() {
-    return recordedMessages(this.log);
+  // What the browser sent lumbra, and what lumbra answered, so far.
+  sent(type) {
+    return recordedMessages(this.log.toHost).filter((m) => !type || m.type === type);
+  }
+
+  answered(type) {
+    return recordedMessages(this.log.fromHost).filter((m) => !type || m.type === type);
+  }
+
+  hostPids() {
+    return this.pidsOf('lumbra');
+  }
+
+  // Processes of this session's programs (found by their home folder).
+  pidsOf(program) {
+    const pids = [];
+    for (const entry of fs.readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        const exe = fs.readlinkSync(`/proc/${entry}/exe`);
+        if (path.basename(exe) !== program) continue;
+        const environ = fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+        if (environ.includes(`HOME=${this.home}`)) pids.push(Number(entry));
+      } catch {
+        // gone meanwhile, or not ours
+      }
+    }
+    return pids;
   }
 
   async close() {
     await this.context.close().catch(() => {});
+    for (const pid of this.pidsOf('voxdesk')) process.kill(pid, 'SIGKILL');
     await new Promise((resolve) => this.server.close(resolve));
     fs.rmSync(this.dir, { recursive: true, force: true });
   }
