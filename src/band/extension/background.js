@@ -47,7 +47,7 @@ chrome.runtime.onMessage.addListener((message, sender, reply) => {
     .then((value) => reply({ ok: true, value }))
     .catch((error) => {
       band.report(error);
-      reply({ ok: false, error: String(error?.message ?? error) });
+      reply({ ok: false, error: band.describe(error) });
     });
   return true;
 });

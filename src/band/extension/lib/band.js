@@ -11,6 +11,27 @@ import { saveFile } from './fileTransfer.js';
 // What the browser lets an extension hand to its host in one message.
 const MaxRequestBytes = 64 * 1024 * 1024;
 
+// The UTF-8 size of a string as a JSON string: escapes take two bytes (six
+// for other control characters and lone surrogate halves), a surrogate
+// pair four.
+export function jsonBytes(text) {
+  let bytes = 2;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text.charCodeAt(i);
+    if (c === 0x22 || c === 0x5c || c === 8 || c === 9 || c === 10 || c === 12 || c === 13) bytes += 2;
+    else if (c < 0x20) bytes += 6;
+    else if (c < 0x80) bytes += 1;
+    else if (c < 0x800) bytes += 2;
+    else if (c >= 0xd800 && c <= 0xdbff && i + 1 < text.length &&
+             text.charCodeAt(i + 1) >= 0xdc00 && text.charCodeAt(i + 1) <= 0xdfff) {
+      bytes += 4;
+      ++i;
+    } else if (c >= 0xd800 && c <= 0xdfff) bytes += 6; // a lone half: escaped
+    else bytes += 3;
+  }
+  return bytes;
+}
+
 export class Band {
   constructor({ host, messages, dialogs, settings }) {
     this.host = host;
@@ -233,10 +254,7 @@ export class Band {
   }
 
   fits(text) {
-    // JSON may double a character (escapes) and UTF-8 triples some; count
-    // exactly only when a rough bound says it could be too much.
-    if (text.length * 3 + 1024 < MaxRequestBytes) return true;
-    const bytes = new TextEncoder().encode(JSON.stringify(text)).length + 1024;
+    const bytes = jsonBytes(text) + 1024;
     if (bytes <= MaxRequestBytes) return true;
     this.messages.show(
       fill(Text.pageTooLarge, { size: Math.round(bytes / 1048576), limit: MaxRequestBytes / 1048576 }),
@@ -251,17 +269,17 @@ export class Band {
     if (speech) await endHighlight(speech.tabId);
   }
 
-  report(error) {
-    if (error instanceof HostError && error.kind === 'notReady') return;
-    let text;
+  describe(error) {
     if (error instanceof HostError) {
       const templates = { missing: Text.hostMissing, died: Text.hostDied, silent: Text.hostSilent };
-      text = fill(templates[error.kind] ?? Text.hostRefused, { reason: error.message });
-    } else if (error instanceof PageError) {
-      text = fill(Text.pageUnreadable, { reason: error.message });
-    } else {
-      text = String(error?.message ?? error);
+      return fill(templates[error.kind] ?? Text.hostRefused, { reason: error.message });
     }
-    this.messages.show(text, { kind: 'error', caption: 'Lumbra' });
+    if (error instanceof PageError) return fill(Text.pageUnreadable, { reason: error.message });
+    return String(error?.message ?? error);
+  }
+
+  report(error) {
+    if (error instanceof HostError && error.kind === 'notReady') return;
+    this.messages.show(this.describe(error), { kind: 'error', caption: 'Lumbra' });
   }
 }
