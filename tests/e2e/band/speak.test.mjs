@@ -100,14 +100,15 @@ test('a page without a body reads nothing', async () => {
 test('Pause twice with nothing spoken leaves the engine as it was', async () => {
   const { page, tabId } = await band.openPage('/article.html');
   const toolbar = await band.openToolbar(tabId);
-  const states = () => band.answered('state');
-  const before = states().length;
+  const before = band.sent('pause').length;
   await toolbar.click('#pause');
   await waitFor('paused', async () => (await toolbar.getAttribute('#pause', 'aria-pressed')) === 'true');
   await toolbar.click('#pause');
   await waitFor('resumed', async () => (await toolbar.getAttribute('#pause', 'aria-pressed')) === 'false');
-  const after = states().slice(before);
-  assert.deepEqual(after.map((s) => [s.speaking, s.paused]), [[false, true], [false, false]]);
+  const pauses = band.sent('pause').slice(before).map((p) => p.id);
+  assert.equal(pauses.length, 2);
+  const replies = pauses.map((id) => band.answered('state').find((s) => s.re === id));
+  assert.deepEqual(replies.map((s) => [s.speaking, s.paused]), [[false, true], [false, false]]);
   // The engine speaks as before.
   await toolbar.click('#speak');
   await waitFor('words again', () => band.answered('word').some((w) => w.re === band.sent('speak').at(-1).id));
