@@ -10,6 +10,7 @@ const Pages = {
     <p id="second">Second paragraph here.</p>
     <p style="display:none">Hidden words</p><p style="text-transform:uppercase">Loud ending</p>
     <div style="height:3000px"></div><p id="far">Far below the fold</p></body>`,
+  '/home.html': '<!DOCTYPE html><title>Home</title><p>The home page</p>',
   '/nobody.xml': { type: 'application/xml', body: '<?xml version="1.0"?><doc>No body here</doc>' },
   '/frames.html': '<!DOCTYPE html><html><head><title>Frames</title></head><frameset cols="50%,50%"><frame src="/article.html"><frame src="/article.html"></frameset></html>',
 };
@@ -103,6 +104,29 @@ test('Help opens the manual shipped with the extension', async () => {
   assert.equal(await help.title(), 'Tellwick Help');
   await help.close();
   await toolbar.close();
+});
+
+test('Home Page opens the address set in the options, in the tab the band acts on', async () => {
+  const options = await band.context.newPage();
+  await options.goto(`chrome-extension://${ExtensionId}/options.html`);
+  await options.waitForSelector('body[data-ready="true"]');
+  assert.equal(await options.inputValue('#home-page-address'), 'https://tellwick.varrow.example/');
+  // Only web addresses are taken.
+  await options.fill('#home-page-address', 'javascript:alert(1)');
+  await options.press('#home-page-address', 'Enter');
+  await options.fill('#home-page-address', band.url('/home.html'));
+  await options.press('#home-page-address', 'Enter');
+  await waitFor('stored', () => band.worker.evaluate(async () => (await chrome.storage.local.get('homePage')).homePage));
+  assert.equal(await band.worker.evaluate(async () => (await chrome.storage.local.get('homePage')).homePage), band.url('/home.html'));
+  await options.close();
+  const { page, tabId } = await band.openPage('/article.html');
+  const toolbar = await band.openToolbar(tabId);
+  await toolbar.click('#band-menu');
+  await toolbar.click('#home-page');
+  await waitFor('navigated', () => page.url() === band.url('/home.html'));
+  assert.equal(await page.title(), 'Home');
+  await toolbar.close();
+  await page.close();
 });
 
 test('without lumbra: Speak tells how to install it, nothing hangs', async () => {
