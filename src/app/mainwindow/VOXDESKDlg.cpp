@@ -148,7 +148,8 @@ void CVOXDESKDlg::OnInitDialog()
     // 17. Lay the controls out once.
     OnSize();
     UpdateToolbarStates();
-    // 18. The band's local socket is opened here.
+    // 18. The band's hand-off socket.
+    StartBandListener();
 
     // The stand-in for the modal loop's idle message.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())

@@ -11,8 +11,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QEventLoop;
+namespace tw::handoff {
+class HandoffServer;
+struct Frame;
+} // namespace tw::handoff
 
 namespace tw {
 
@@ -93,6 +98,8 @@ public:
     CSpeechEngine* speechEngine() const { return m_pEngine; }
     ReadingController* reading() const { return m_reading; }
     CTrayIcon* trayIcon() const { return m_tray; }
+    // The listening side of the band's hand-off socket (VOXDESKDlgBand.cpp).
+    handoff::HandoffServer* handoffServer() const { return m_bandServer; }
 
     // The voice confirmed in the voice list (also run once at start-up).
     void OnVoiceChanged();
@@ -178,6 +185,15 @@ private:
     qintptr OnReadClipboard(qintptr, qintptr);
     qintptr OnOptions(qintptr, qintptr);
     qintptr OnSpeakToFile(qintptr, qintptr); // VOXDESKDlgExport.cpp
+    // The band's messages (VOXDESKDlgBand.cpp).
+    void StartBandListener();
+    std::optional<handoff::Frame> OnBandFrame(const handoff::Frame& frame);
+    qintptr OnBandQueryVoice(qintptr, qintptr lParam);
+    qintptr OnBandConfirmSave(qintptr, qintptr);
+    qintptr OnBandQueryOutput(qintptr, qintptr lParam);
+    qintptr OnCopyData(qintptr, qintptr lParam);
+    void OnBandNewDocument(const QString& text);
+    void OnBandSpeakText(const QString& text);
 
     // Command states of the message map.
     bool NotSpeaking(int commandId) const;
@@ -199,6 +215,7 @@ private:
     CSpeechEngine* m_pEngine = nullptr;
     ReadingController* m_reading = nullptr;
     CTrayIcon* m_tray = nullptr;
+    handoff::HandoffServer* m_bandServer = nullptr;
     std::unique_ptr<MainWindowClipboardHost> m_clipHost;
     ClipboardWatcher* m_clipboard = nullptr;
     std::unique_ptr<MainWindowAlarmAnnouncer> m_alarmAnnouncer;

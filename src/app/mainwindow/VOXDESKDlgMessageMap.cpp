@@ -85,10 +85,10 @@ const MessageMapEntry CVOXDESKDlg::kMessageMap[] = {
     {Msg, WM_BAND_STOP, &D::OnBandStop, nullptr},
     // The eSpeak NG driver drains its events on this thread itself.
     {Msg, WM_SAPI5_EVENT, nullptr, nullptr},
-    {Msg, WM_BAND_QUERY_VOICE, nullptr, nullptr},  // band hand-off
-    {Msg, WM_BAND_CONFIRM_SAVE, nullptr, nullptr}, // band hand-off
-    {Msg, WM_BAND_QUERY_OUTPUT, nullptr, nullptr}, // band hand-off
-    {Msg, WM_COPYDATA, nullptr, nullptr},          // band hand-off
+    {Msg, WM_BAND_QUERY_VOICE, &D::OnBandQueryVoice, nullptr},
+    {Msg, WM_BAND_CONFIRM_SAVE, &D::OnBandConfirmSave, nullptr},
+    {Msg, WM_BAND_QUERY_OUTPUT, &D::OnBandQueryOutput, nullptr},
+    {Msg, WM_COPYDATA, &D::OnCopyData, nullptr},
 };
 
 const MessageMapEntry* CVOXDESKDlg::FindEntry(EntryKind kind, int id)
