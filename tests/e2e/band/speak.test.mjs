@@ -29,11 +29,13 @@ const speaking = (toolbar) => toolbar.getAttribute('body', 'data-speaking');
 function watchLight(page) {
   return page.evaluate(() => {
     window.__lit = [];
+    window.__ticks = 0;
     setInterval(() => {
+      window.__ticks++;
       const h = CSS.highlights.get('lumbra-word');
       const text = h ? [...h].map((r) => r.toString()).join('') : '';
       if (text && text !== window.__lit.at(-1)) window.__lit.push(text);
-    }, 10);
+    }, 4);
   });
 }
 
@@ -64,7 +66,7 @@ test('Speak reads the selection when there is one, the body text otherwise; Stop
   const toolbar = await band.openToolbar(tabId);
   await page.evaluate(() => {
     const p = document.getElementById('second');
-    getSelection().setBaseAndExtent(p.firstChild, 0, p.firstChild, 17);
+    getSelection().setBaseAndExtent(p.firstChild, 0, p.firstChild, 16);
   });
   await toolbar.click('#speak');
   await waitFor('speak sent', () => band.sent('speak').length === 1);
@@ -150,7 +152,7 @@ test('the word light follows the words lumbra reports, across markup, and on a s
   await waitFor('selection start', async () => (await speaking(toolbar)) === 'true');
   await waitFor('selection end', async () => (await speaking(toolbar)) === 'false', { timeout: 30000 });
   const selectionWords = reportedWords();
-  assert.equal(band.sent('speak').at(-1).text, 'bold words and a link,\nthen a Zü');
+  assert.equal(band.sent('speak').at(-1).text, 'bold words and a link,\nthen a Zür');
   assert.deepEqual((await page.evaluate(() => window.__lit)).map(fold),
     selectionWords.map(fold).filter((w, i, all) => i === 0 || w !== all[i - 1]));
   await toolbar.close();
@@ -182,7 +184,7 @@ test('lumbra dying while it speaks: a message, no stuck tool bar, the next Speak
   await waitFor('speaking', async () => (await speaking(toolbar)) === 'true');
   const pids = band.hostPids();
   assert.equal(pids.length, 1);
-  process.kill(pids[0], 'SIGKILL');
+  band.killHost(pids[0]);
   await waitFor('message', () => toolbar.isVisible('#message'));
   assert.match(await toolbar.textContent('#message-text'), /stopped/);
   assert.equal(await speaking(toolbar), 'false');

@@ -143,6 +143,8 @@ export class Band {
   async speak(tabId) {
     const page = await this.pageText(tabId);
     if (!page || page.text === null || !this.fits(page.text)) return;
+    // An empty page speaks nothing, but what was spoken stops.
+    if (page.text === '') return this.stop();
     await this.endSpeech();
     const session = { tabId, lit: false };
     this.speech = session;

@@ -107,6 +107,7 @@ export class HostConnection {
     const port = this.port;
     if (!port) return Promise.reject(new HostError('died', 'The connection is closed.'));
     const id = this.nextId++;
+    if (message.type === 'speak') this.supersede('speak');
     return new Promise((resolve, reject) => {
       const finals = FinalReply[message.type] || ['done'];
       const entry = { type: message.type, finals, listener, resolve, reject, timer: null };
@@ -153,12 +154,28 @@ export class HostConnection {
     }
   }
 
+  // Speech ends with a "state" that no longer speaks, after one that did
+  // (the stop of the speech before may be reported under the new request)
+  // or after a message (the engine refused the text).
   isFinal(entry, message) {
-    if (entry.type === 'speak') {
-      if (message.type === 'done') return true;
-      return message.type === 'state' && !message.speaking;
+    if (entry.type !== 'speak') return entry.finals.includes(message.type);
+    if (message.type === 'done') return true;
+    if (message.type === 'message') entry.refused = true;
+    if (message.type !== 'state') return false;
+    if (message.speaking) {
+      entry.started = true;
+      return false;
     }
-    return entry.finals.includes(message.type);
+    return Boolean(entry.started || entry.refused);
+  }
+
+  // A new speech ends the requests of the speech before it.
+  supersede(type) {
+    for (const [id, entry] of this.pending) {
+      if (entry.type !== type) continue;
+      this.finish(id);
+      entry.resolve({ type: 'done', re: id, ok: true, superseded: true });
+    }
   }
 
   finish(id) {

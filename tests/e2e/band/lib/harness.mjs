@@ -141,10 +141,14 @@ export class BandSession {
     return this.worker.evaluate(async (u) => (await chrome.tabs.query({ url: u }))[0]?.id, url);
   }
 
-  // The tool bar opened as a page acting on tabId.
+  // The tool bar opened as a page acting on tabId, in a window of its own
+  // as the real popup is, so that the page stays the visible tab of its
+  // window (a hidden tab's timers and frames are throttled).
   async openToolbar(tabId) {
-    const toolbar = await this.context.newPage();
-    await toolbar.goto(`chrome-extension://${ExtensionId}/popup.html?tab=${tabId}`);
+    const url = `chrome-extension://${ExtensionId}/popup.html?tab=${tabId}`;
+    const opened = this.context.waitForEvent('page', { predicate: (p) => p.url() === url });
+    await this.worker.evaluate((u) => chrome.windows.create({ url: u, type: 'popup', width: 440, height: 200 }), url);
+    const toolbar = await opened;
     await toolbar.waitForSelector('body[data-ready="true"]');
     return toolbar;
   }
@@ -164,6 +168,24 @@ export class BandSession {
 
   answered(type) {
     return recordedMessages(this.log.fromHost).filter((m) => !type || m.type === type);
+  }
+
+  // The process the browser started for its host (the recorder around
+  // lumbra) and everything it started: as if the host died.
+  killHost(pid) {
+    const parentOf = (p) => {
+      const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
+      return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    };
+    const recorder = parentOf(pid);
+    for (const entry of fs.readdirSync('/proc').filter((e) => /^\d+$/.test(e))) {
+      try {
+        if (parentOf(entry) === recorder) process.kill(Number(entry), 'SIGKILL');
+      } catch {
+        // gone
+      }
+    }
+    process.kill(recorder, 'SIGKILL');
   }
 
   hostPids() {
