@@ -93,7 +93,8 @@ test('Cancel, Escape and the close box end the command without a file or a messa
     const dialog = await openOutput(toolbar, 'speak-mp3');
     await dialog.fill('#folder', path.join(out, 'never'));
     if (end === 'cancel') await dialog.click('#cancel');
-    else if (end === 'escape') await dialog.keyboard.press('Escape');
+    // Escape closes the window before the key is released.
+    else if (end === 'escape') await dialog.keyboard.press('Escape').catch(() => {});
     else await dialog.close();
     await waitFor('dialog gone', () => !band.context.pages().some((p) => p.url().includes('/output.html')));
   }
