@@ -35,15 +35,23 @@ function mainWindow() {
   return '';
 }
 
-// The text of voxdesk's current document, as a user copies it.
+// The text of voxdesk's current document, as a user copies it: a click
+// into the editor, select all, copy (tried again while the window settles).
 async function currentDocument(win) {
-  const geometry = xdotool('getwindowgeometry', '--shell', win);
-  const g = Object.fromEntries(geometry.split('\n').map((l) => l.split('=')));
-  xdotool('windowactivate', '--sync', win);
-  xdotool('mousemove', String(Number(g.X) + Number(g.WIDTH) / 2), String(Number(g.Y) + Number(g.HEIGHT) / 2), 'click', '1');
-  xdotool('key', '--clearmodifiers', 'ctrl+a', 'ctrl+c');
-  await sleep(300);
-  return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8' });
+  for (let attempt = 0; attempt < 10; ++attempt) {
+    const geometry = xdotool('getwindowgeometry', '--shell', win);
+    const g = Object.fromEntries(geometry.split('\n').map((l) => l.split('=')));
+    xdotool('windowactivate', '--sync', win);
+    xdotool('mousemove', String(Number(g.X) + Number(g.WIDTH) / 2), String(Number(g.Y) + Number(g.HEIGHT) / 2), 'click', '1');
+    xdotool('key', '--clearmodifiers', 'ctrl+a', 'ctrl+c');
+    await sleep(300);
+    try {
+      return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    } catch {
+      await sleep(500);
+    }
+  }
+  return null;
 }
 
 async function launch(pathname) {
@@ -53,21 +61,6 @@ async function launch(pathname) {
   await toolbar.click('#launch-main');
   return { page, toolbar };
 }
-
-test('voxdesk not running: it starts and shows the page as a new document', async () => {
-  assert.equal(band.pidsOf('voxdesk').length, 0);
-  const { page, toolbar } = await launch('/story.html');
-  const win = await waitFor('voxdesk window', () => mainWindow(), { timeout: 40000 });
-  await waitFor('launchMain done', () => band.answered('done').some((d) => d.re === band.sent('launchMain').at(-1)?.id), { timeout: 30000 });
-  assert.equal(band.sent('launchMain').at(-1).text, await page.evaluate(() => document.body.innerText));
-  await sleep(500);
-  assert.equal((await currentDocument(win)).trim(), (await page.evaluate(() => document.body.innerText)).trim());
-  assert.equal(await toolbar.isHidden('#message'), true);
-  await toolbar.close();
-  await page.close();
-  for (const pid of band.pidsOf('voxdesk')) process.kill(pid, 'SIGKILL');
-  await waitFor('voxdesk gone', () => band.pidsOf('voxdesk').length === 0);
-});
 
 test('a hidden voxdesk becomes visible with the new document', async () => {
   const child = spawn(`${process.env.TW_BIN}/voxdesk`, ['/minimize'], {
@@ -81,7 +74,22 @@ test('a hidden voxdesk becomes visible with the new document', async () => {
   const { page, toolbar } = await launch('/other.html');
   const win = await waitFor('voxdesk shown', () => mainWindow(), { timeout: 30000 });
   assert.equal(band.pidsOf('voxdesk').length, 1, 'the running voxdesk took the page');
-  assert.equal((await currentDocument(win)).trim(), 'Another page for the main program.');
+  assert.equal((await currentDocument(win))?.trim(), 'Another page for the main program.');
+  await toolbar.close();
+  await page.close();
+  for (const pid of band.pidsOf('voxdesk')) process.kill(pid, 'SIGKILL');
+  await waitFor('voxdesk gone', () => band.pidsOf('voxdesk').length === 0);
+});
+
+test('voxdesk not running (the last one was killed): it starts and shows the page as a new document', async () => {
+  assert.equal(band.pidsOf('voxdesk').length, 0);
+  const { page, toolbar } = await launch('/story.html');
+  const win = await waitFor('voxdesk window', () => mainWindow(), { timeout: 40000 });
+  await waitFor('launchMain done', () => band.answered('done').some((d) => d.re === band.sent('launchMain').at(-1)?.id), { timeout: 30000 });
+  assert.equal(band.sent('launchMain').at(-1).text, await page.evaluate(() => document.body.innerText));
+  await sleep(500);
+  assert.equal((await currentDocument(win))?.trim(), (await page.evaluate(() => document.body.innerText)).trim());
+  assert.equal(await toolbar.isHidden('#message'), true);
   await toolbar.close();
   await page.close();
 });
