@@ -95,7 +95,7 @@ test('output settings round-trip through voxdesk; speak-to-file hands the page o
   dialog = await open();
   assert.equal(await dialog.inputValue('#folder'), folder);
   assert.equal(await dialog.$eval('#bitrate', (s) => s.selectedIndex), 3);
-  await dialog.click('#cancel');
+  await dialog.click('#cancel').catch(() => {}); // the page may close under the click
   await toolbar.close();
   await page.close();
 });

@@ -81,7 +81,7 @@ test('Speak To MP3 Files switched to WAV writes a WAV, and the reverse an MP3', 
   // OK stored the choices: the folder comes back.
   const dialog = await openOutput(toolbar, 'speak-wav');
   assert.equal(await dialog.inputValue('#folder'), out);
-  await dialog.click('#cancel');
+  await dialog.click('#cancel').catch(() => {}); // the page may close under the click
   await toolbar.close();
 });
 
@@ -92,7 +92,7 @@ test('Cancel, Escape and the close box end the command without a file or a messa
   for (const end of ['cancel', 'escape', 'close']) {
     const dialog = await openOutput(toolbar, 'speak-mp3');
     await dialog.fill('#folder', path.join(out, 'never'));
-    if (end === 'cancel') await dialog.click('#cancel');
+    if (end === 'cancel') await dialog.click('#cancel').catch(() => {}); // closes under the click
     // Escape closes the window before the key is released.
     else if (end === 'escape') await dialog.keyboard.press('Escape').catch(() => {});
     else await dialog.close();
