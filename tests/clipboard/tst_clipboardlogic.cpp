@@ -2,7 +2,7 @@
 #include "clipboard/core/ClipboardAction.h"
 #include "clipboard/core/ClipboardActions.h"
 #include "clipboard/core/ClipboardFilter.h"
-#include "clipboard/core/NumberText.h"
+#include "platform/settings/NumberText.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
 
@@ -163,9 +163,6 @@ private Q_SLOTS:
                                 << QStringList{QStringLiteral("append:Copied text")};
         QTest::newRow("cancel is a refusal")
             << 4 << false << false << false << false << QStringList();
-        QTest::newRow("announce") << 5 << false << false << false << true << speak;
-        QTest::newRow("announce during a reading is dropped")
-            << 5 << true << false << false << true << QStringList();
         QTest::newRow("unknown action") << 9 << false << false << false << true << QStringList();
         QTest::newRow("voice being switched refuses everything")
             << 1 << false << false << true << false << QStringList();
@@ -179,9 +176,12 @@ private Q_SLOTS:
         QFETCH(bool, result);
         QFETCH(QStringList, calls);
         FakeClipboardHost host;
-        host.state.m_bSpeaking = speaking;
-        host.state.m_bToFile = toFile;
-        host.switching = switching;
+        if (speaking)
+            host.state.startSpeaking(true);
+        if (toFile)
+            host.state.startConversion(0, true);
+        if (switching)
+            host.state.startEngineSwitch();
         QCOMPARE(tw::DoClipboardAction(host, host, QStringLiteral("Copied text"), action), result);
         QCOMPARE(host.log, calls);
     }
@@ -199,8 +199,8 @@ private Q_SLOTS:
     void readNowMarksTheClipboardReading()
     {
         FakeClipboardHost host;
-        host.state.m_strClipText = QStringLiteral("older text");
-        host.state.m_nSpeakStart = 40;
+        host.state.acceptClipboardText(QStringLiteral("older text"));
+        host.state.chooseSpeakRange(40, 50);
         QVERIFY(tw::DoClipboardAction(host, host, QStringLiteral("Copied text"),
                                       tw::kClipActionReadNow));
         QVERIFY(host.state.m_bReadingClip);
@@ -211,24 +211,12 @@ private Q_SLOTS:
         QCOMPARE(host.state.m_strClipText, QStringLiteral("Copied text"));
     }
 
-    void announceMarksTheAlarmReading()
-    {
-        FakeClipboardHost host;
-        host.state.m_strClipText = QStringLiteral("clip");
-        QVERIFY(tw::DoClipboardAction(host, host, QStringLiteral("The time is 9 o'clock  "),
-                                      tw::kClipActionAnnounce));
-        QVERIFY(host.state.m_bSpeakingAlarm);
-        QVERIFY(!host.state.m_bReadingClip);
-        QCOMPARE(host.state.m_strClipText, QStringLiteral("clip"));
-    }
-
     // A start the engine refuses must not leave the kind flag set, or the
     // next document reading would be taken for a clipboard or alarm one.
     void refusedStartLeavesNoFlag_data()
     {
         QTest::addColumn<int>("action");
         QTest::newRow("read now") << int(tw::kClipActionReadNow);
-        QTest::newRow("announce") << int(tw::kClipActionAnnounce);
     }
     void refusedStartLeavesNoFlag()
     {

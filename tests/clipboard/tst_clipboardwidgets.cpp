@@ -104,7 +104,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, situation);
         host->firstShow = situation == QLatin1String("firstShow");
-        host->state.m_bToFile = situation == QLatin1String("toFile");
+        if (situation == QLatin1String("toFile"))
+            host->state.startConversion(0, true);
         host->ownCopyMarker = situation == QLatin1String("ownCopy");
         if (situation == QLatin1String("watchOff"))
             writeClipboard(keys::clipboard::Watch, 0);
@@ -166,11 +167,11 @@ private Q_SLOTS:
     {
         writeClipboard(keys::clipboard::IfPrompt, 0);
         writeClipboard(keys::clipboard::Action, tw::kClipActionNew);
-        host->switching = true;
+        host->state.startEngineSwitch();
         copy(QStringLiteral("Arrives while switching"));
         settle();
         QVERIFY(host->state.m_strClipText.isEmpty());
-        host->switching = false;
+        host->state.finishEngineSwitch();
         // The same text again is new to the watcher, so it is filed now.
         QCOMPARE(watcher->ProcessClipboardText(QStringLiteral("Arrives while switching")),
                  tw::ClipboardVerdict::Accepted);
@@ -285,7 +286,7 @@ private Q_SLOTS:
 
     void readNowDuringAReadingDoesNothing()
     {
-        host->state.m_bSpeaking = true;
+        host->state.startSpeaking(true);
         prompt()->Offer(QStringLiteral("offered text"));
         prompt()->actionButton(tw::kClipActionReadNow)->click();
         QVERIFY(host->log.isEmpty());

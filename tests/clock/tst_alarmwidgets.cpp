@@ -1,4 +1,4 @@
-#include "FakeClipboardHost.h"
+#include "RecordingReader.h"
 #include "clock/core/TalkingClock.h"
 #include "clock/widgets/CAlarmPopup.h"
 #include "clock/widgets/CPageAlarm.h"
@@ -216,8 +216,8 @@ private Q_SLOTS:
                                      QStringLiteral("The time is"));
         Profile().WriteProfileString(keys::section::Alarm, keys::alarm::AlarmText2,
                                      QStringLiteral("o'clock"));
-        FakeClipboardHost host;
-        host.state.m_bSpeaking = true;
+        FakeShortTextReader host;
+        host.state.startSpeaking(true);
         tw::MainWindowAlarmAnnouncer announcer(host);
         bool announced = false;
         int lastMinute = -1;
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(host.log.isEmpty());
         QVERIFY(!host.state.m_bSpeakingAlarm);
         // The reading ends within the minute: the announcement is not repeated.
-        host.state.m_bSpeaking = false;
+        host.state.finishSpeaking(true);
         now = QTime(15, 0, 20);
         QVERIFY(!clock.Check());
         QVERIFY(host.log.isEmpty());
@@ -241,7 +241,7 @@ private Q_SLOTS:
 
     void alarmSoundPlaysToItsEnd()
     {
-        FakeClipboardHost host;
+        FakeShortTextReader host;
         tw::MainWindowAlarmAnnouncer announcer(host);
         const QString chime = QStringLiteral(TW_BUILD_BIN_DIR "/ringout.wav");
         QVERIFY(QFile::exists(chime));

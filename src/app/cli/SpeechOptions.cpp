@@ -1,5 +1,6 @@
 #include "app/cli/SpeechOptions.h"
 
+#include "app/cli/VerbParser.h"
 #include "speech/engine/CSpeechEngine.h"
 
 #include <QFile>
@@ -9,13 +10,6 @@
 namespace tw::cli {
 
 namespace {
-
-bool parseInt(const QString& text, int* value)
-{
-    bool ok = false;
-    *value = text.toInt(&ok);
-    return ok;
-}
 
 int findVoice(const VoiceCatalogue& catalogue, const QString& label)
 {
@@ -28,45 +22,21 @@ int findVoice(const VoiceCatalogue& catalogue, const QString& label)
 
 } // namespace
 
-bool ParseSpeechOptions(const QStringList& args, const QStringList& flagNames,
-                        SpeechOptions* options, QString* error, const QStringList& valueNames)
+void AddSpeechOptions(VerbParser& parser)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        const bool hasValue = i + 1 < args.size();
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            error->clear();
-            return false;
-        }
-        if (arg == QLatin1String("--voice") || arg == QLatin1String("--rate") ||
-            arg == QLatin1String("--volume") || valueNames.contains(arg)) {
-            if (!hasValue) {
-                *error = QStringLiteral("%1 needs a value").arg(arg);
-                return false;
-            }
-            const QString value = args.at(++i);
-            int number = 0;
-            if (arg == QLatin1String("--voice")) {
-                options->voice = value;
-            } else if (arg == QLatin1String("--rate") || arg == QLatin1String("--volume")) {
-                if (!parseInt(value, &number)) {
-                    *error = QStringLiteral("%1 needs a whole number, not '%2'").arg(arg, value);
-                    return false;
-                }
-                (arg == QLatin1String("--rate") ? options->rate : options->volume) = number;
-            } else {
-                options->values.insert(arg, value);
-            }
-        } else if (flagNames.contains(arg)) {
-            options->flags.insert(arg);
-        } else if (arg.startsWith(QLatin1String("--")) && arg.size() > 2) {
-            *error = QStringLiteral("unknown option %1").arg(arg);
-            return false;
-        } else {
-            options->inputs << arg;
-        }
-    }
-    return true;
+    parser.addValueOption({QStringLiteral("voice")}, QStringLiteral("LABEL"));
+    parser.addValueOption({QStringLiteral("rate")}, QStringLiteral("N"));
+    parser.addValueOption({QStringLiteral("volume")}, QStringLiteral("N"));
+}
+
+bool TakeSpeechOptions(VerbParser& parser, SpeechOptions* options, QString* error)
+{
+    options->voice = parser.value(QStringLiteral("voice"));
+    if (parser.intValue(QStringLiteral("rate"), &options->rate) &&
+        parser.intValue(QStringLiteral("volume"), &options->volume))
+        return true;
+    *error = parser.error();
+    return false;
 }
 
 bool ReadInputText(const QString& path, QString* text, QString* error)

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QMap>
-#include <QSet>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -13,23 +10,21 @@ class CSpeechEngine;
 
 namespace tw::cli {
 
+class VerbParser;
+
 // Options shared by the verbs that speak or render.
 struct SpeechOptions
 {
     QString voice;
     std::optional<int> rate;
     std::optional<int> volume;
-    QSet<QString> flags;          // flags without a value the verb accepts
-    QMap<QString, QString> values; // other --name VALUE options the verb accepts
-    QStringList inputs;
 };
 
-// Parses `args`; `flagNames` and `valueNames` are the verb's own options.
-// False with `error` set on a usage error, false with `error` empty for
-// --help.
-bool ParseSpeechOptions(const QStringList& args, const QStringList& flagNames,
-                        SpeechOptions* options, QString* error,
-                        const QStringList& valueNames = {});
+// --voice LABEL, --rate N and --volume N on the verb's parser.
+void AddSpeechOptions(VerbParser& parser);
+// Takes them from a parsed command line; false with `error` set when a
+// number is not a whole number.
+bool TakeSpeechOptions(VerbParser& parser, SpeechOptions* options, QString* error);
 
 // Reads a UTF-8 text file, or standard input for "-".
 bool ReadInputText(const QString& path, QString* text, QString* error);

@@ -1,4 +1,5 @@
 #include "app/cli/CliOutput.h"
+#include "app/cli/VerbParser.h"
 #include "app/cli/Verbs.h"
 #include "documents/import/DocumentImporter.h"
 
@@ -15,6 +16,7 @@ const QString kImportUsage = QStringLiteral("Usage: tellwick import [--json] FIL
 struct ImportArguments
 {
     bool json = false;
+    bool help = false;
     QStringList files;
     QString error; // a usage error when not empty
 };
@@ -22,19 +24,20 @@ struct ImportArguments
 ImportArguments ParseImportArguments(const QStringList& args)
 {
     ImportArguments parsed;
-    bool optionsEnded = false;
-    for (const QString& arg : args) {
-        if (!optionsEnded && arg == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == QLatin1String("--json")) {
-            parsed.json = true;
-        } else if (!optionsEnded && arg.startsWith(u'-') && arg.size() > 1) {
-            parsed.error = QStringLiteral("tellwick import: unknown option '%1'\n").arg(arg);
-            return parsed;
-        } else {
-            parsed.files.append(arg);
-        }
+    VerbParser parser(QStringLiteral("import"));
+    parser.addFlag(QStringLiteral("json"));
+    switch (parser.parse(args)) {
+    case ParseOutcome::Usage:
+        parsed.error = QStringLiteral("tellwick import: %1\n").arg(parser.error());
+        return parsed;
+    case ParseOutcome::Help:
+        parsed.help = true;
+        return parsed;
+    case ParseOutcome::Run:
+        break;
     }
+    parsed.json = parser.isSet(QStringLiteral("json"));
+    parsed.files = parser.positionalArguments();
     if (parsed.files.isEmpty())
         parsed.error = QStringLiteral("tellwick import: no file given\n");
     return parsed;
@@ -68,6 +71,10 @@ QString ToJson(const ImportedDocument& document)
 int RunImportVerb(const QStringList& args)
 {
     const ImportArguments parsed = ParseImportArguments(args);
+    if (parsed.help) {
+        printOut(kImportUsage);
+        return ExitOk;
+    }
     if (!parsed.error.isEmpty()) {
         printErr(parsed.error + kImportUsage);
         return ExitUsage;

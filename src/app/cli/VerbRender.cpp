@@ -1,5 +1,6 @@
 #include "app/cli/CliOutput.h"
 #include "app/cli/SpeechOptions.h"
+#include "app/cli/VerbParser.h"
 #include "app/cli/Verbs.h"
 #include "export/settings/OutputLists.h"
 #include "export/settings/OutputRules.h"
@@ -7,7 +8,7 @@
 #include "export/tofile/ToFileTexts.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
-#include "reading/core/ReadingState.h"
+#include "reading/core/ReadingSession.h"
 #include "reading/core/TextPreparation.h"
 #include "speech/engine/CSpeechEngine.h"
 
@@ -34,17 +35,17 @@ const QString kRenderUsage = QStringLiteral(
     "                   then the lowest bit rate\n");
 
 // One numeric option: absent, or a whole number the check accepts.
-bool readChoice(const SpeechOptions& options, const QString& name,
+bool readChoice(const VerbParser& parser, const QString& name,
                 const std::function<bool(int)>& accepts, std::optional<int>* value,
                 QString* error)
 {
-    if (!options.values.contains(name))
+    if (!parser.isSet(name))
         return true;
-    const QString text = options.values.value(name);
+    const QString text = parser.value(name);
     bool ok = false;
     const int number = text.toInt(&ok);
     if (!ok || !accepts(number)) {
-        *error = QStringLiteral("%1 does not accept '%2'").arg(name, text);
+        *error = QStringLiteral("--%1 does not accept '%2'").arg(name, text);
         return false;
     }
     *value = number;
@@ -57,22 +58,22 @@ bool listed(const QStringList& names, int value)
 }
 
 // The stored settings with the command line's choices over them.
-bool applyOverrides(const SpeechOptions& options, tofile::ToFileRequest* request, QString* error)
+bool applyOverrides(const VerbParser& parser, tofile::ToFileRequest* request, QString* error)
 {
     std::optional<int> quality, speed, freq, bitrate, channel, vbr;
     const bool ok =
-        readChoice(options, QStringLiteral("--quality"), output::isWavQualityIndex, &quality,
+        readChoice(parser, QStringLiteral("quality"), output::isWavQualityIndex, &quality,
                    error) &&
-        readChoice(options, QStringLiteral("--speed"),
+        readChoice(parser, QStringLiteral("speed"),
                    [](int v) { return v >= 0 && v < output::writeSpeedNames().size(); }, &speed,
                    error) &&
-        readChoice(options, QStringLiteral("--freq"),
+        readChoice(parser, QStringLiteral("freq"),
                    [](int v) { return listed(output::frequencyNames(), v); }, &freq, error) &&
-        readChoice(options, QStringLiteral("--bitrate"),
+        readChoice(parser, QStringLiteral("bitrate"),
                    [](int v) { return listed(output::bitrateNames(), v); }, &bitrate, error) &&
-        readChoice(options, QStringLiteral("--channel"), [](int v) { return v == 0 || v == 1; },
+        readChoice(parser, QStringLiteral("channel"), [](int v) { return v == 0 || v == 1; },
                    &channel, error) &&
-        readChoice(options, QStringLiteral("--vbr"), [](int v) { return v >= 0 && v <= 9; },
+        readChoice(parser, QStringLiteral("vbr"), [](int v) { return v >= 0 && v <= 9; },
                    &vbr, error);
     if (!ok)
         return false;
@@ -112,7 +113,7 @@ public:
     }
     ~RenderHost() override { endProgressLine(); }
 
-    ReadingState& readingState() override { return m_state; }
+    ReadingSession& session() override { return m_session; }
     CSpeechEngine& engine() override { return m_engine; }
 
     // The engine was opened for a file before the prosody was applied.
@@ -159,7 +160,7 @@ public:
     QString refusal() const { return m_refusal; }
 
 private:
-    ReadingState m_state;
+    ReadingSession m_session;
     CSpeechEngine& m_engine;
     bool m_showProgress;
     QString m_status;
@@ -180,24 +181,42 @@ QString failureText(const tofile::ToFileResult& result, const QString& refusal)
     return text + QLatin1Char('\n');
 }
 
+// The verb's options: the shared speech options, the output choices and
+// the output file.
+void addRenderOptions(VerbParser& parser)
+{
+    AddSpeechOptions(parser);
+    for (const char* name : {"quality", "speed", "freq", "bitrate", "channel", "vbr"})
+        parser.addValueOption({QString::fromLatin1(name)}, QStringLiteral("N"));
+    parser.addValueOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("OUT"));
+}
+
 } // namespace
 
 int RunRenderVerb(const QStringList& args)
 {
+    VerbParser parser(QStringLiteral("render"));
+    addRenderOptions(parser);
     SpeechOptions options;
     QString error;
-    const QStringList valueNames{QStringLiteral("--quality"), QStringLiteral("--speed"),
-                                 QStringLiteral("--freq"),    QStringLiteral("--bitrate"),
-                                 QStringLiteral("--channel"), QStringLiteral("--vbr"),
-                                 QStringLiteral("-o"),        QStringLiteral("--output")};
-    if (!ParseSpeechOptions(args, {}, &options, &error, valueNames)) {
-        printErr(error.isEmpty() ? kRenderUsage : error + QLatin1Char('\n') + kRenderUsage);
-        return error.isEmpty() ? ExitOk : ExitUsage;
+    switch (parser.parse(args)) {
+    case ParseOutcome::Help:
+        printErr(kRenderUsage);
+        return ExitOk;
+    case ParseOutcome::Usage:
+        printErr(parser.error() + QLatin1Char('\n') + kRenderUsage);
+        return ExitUsage;
+    case ParseOutcome::Run:
+        break;
     }
-    const QString outputPath =
-        options.values.value(QStringLiteral("-o"), options.values.value(QStringLiteral("--output")));
+    if (!TakeSpeechOptions(parser, &options, &error)) {
+        printErr(error + QLatin1Char('\n') + kRenderUsage);
+        return ExitUsage;
+    }
+    const QStringList inputs = parser.positionalArguments();
+    const QString outputPath = parser.value(QStringLiteral("o"));
     const std::optional<output::OutputFormat> format = formatOf(outputPath);
-    if (options.inputs.size() != 1 || outputPath.isEmpty() || !format) {
+    if (inputs.size() != 1 || outputPath.isEmpty() || !format) {
         printErr((outputPath.isEmpty() || format ? QString()
                                                  : QStringLiteral("the output must end in .wav "
                                                                   "or .mp3\n")) +
@@ -205,19 +224,19 @@ int RunRenderVerb(const QStringList& args)
         return ExitUsage;
     }
     QString text;
-    if (!ReadInputText(options.inputs.first(), &text, &error)) {
+    if (!ReadInputText(inputs.first(), &text, &error)) {
         printErr(error + QLatin1Char('\n'));
         return ExitFailure;
     }
     tofile::ToFileRequest request = tofile::requestFromSettings(Profile(), text, outputPath);
     request.format = *format;
-    if (!applyOverrides(options, &request, &error)) {
+    if (!applyOverrides(parser, &request, &error)) {
         printErr(error + QLatin1Char('\n') + kRenderUsage);
         return ExitUsage;
     }
     if (text.isEmpty()) {
         printErr(QStringLiteral("%1 %2 is empty.\n").arg(tofile::kNothingToConvert,
-                                                         options.inputs.first()));
+                                                         inputs.first()));
         return ExitFailure;
     }
 

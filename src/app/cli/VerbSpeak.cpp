@@ -1,5 +1,6 @@
 #include "app/cli/CliOutput.h"
 #include "app/cli/SpeechOptions.h"
+#include "app/cli/VerbParser.h"
 #include "app/cli/Verbs.h"
 #include "reading/core/TextPreparation.h"
 #include "speech/engine/CSpeechEngine.h"
@@ -61,18 +62,32 @@ private:
 
 int RunSpeakVerb(const QStringList& args)
 {
+    VerbParser parser(QStringLiteral("speak"));
+    AddSpeechOptions(parser);
+    parser.addFlag(QStringLiteral("events"));
     SpeechOptions options;
     QString error;
-    if (!ParseSpeechOptions(args, {QStringLiteral("--events")}, &options, &error)) {
-        printErr(error.isEmpty() ? kSpeakUsage : error + QLatin1Char('\n') + kSpeakUsage);
-        return error.isEmpty() ? ExitOk : ExitUsage;
+    switch (parser.parse(args)) {
+    case ParseOutcome::Help:
+        printErr(kSpeakUsage);
+        return ExitOk;
+    case ParseOutcome::Usage:
+        printErr(parser.error() + QLatin1Char('\n') + kSpeakUsage);
+        return ExitUsage;
+    case ParseOutcome::Run:
+        break;
     }
-    if (options.inputs.size() > 1) {
+    if (!TakeSpeechOptions(parser, &options, &error)) {
+        printErr(error + QLatin1Char('\n') + kSpeakUsage);
+        return ExitUsage;
+    }
+    const QStringList inputs = parser.positionalArguments();
+    if (inputs.size() > 1) {
         printErr(kSpeakUsage);
         return ExitUsage;
     }
     QString text;
-    if (!ReadInputText(options.inputs.value(0, QStringLiteral("-")), &text, &error)) {
+    if (!ReadInputText(inputs.value(0, QStringLiteral("-")), &text, &error)) {
         printErr(error + QLatin1Char('\n'));
         return ExitFailure;
     }
@@ -82,7 +97,7 @@ int RunSpeakVerb(const QStringList& args)
         printErr(error + QLatin1Char('\n'));
         return ExitFailure;
     }
-    SpeakSession session(engine, text, options.flags.contains(QStringLiteral("--events")));
+    SpeakSession session(engine, text, parser.isSet(QStringLiteral("events")));
     if (!engine.Speak(text)) {
         printErr(QStringLiteral("The voice refused the text: %1\n")
                      .arg(engine.sapi5().lastErrorText().isEmpty()

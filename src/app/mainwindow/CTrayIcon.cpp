@@ -110,38 +110,53 @@ void CTrayIcon::OnLeftButtonDown()
 
 std::unique_ptr<QMenu> CTrayIcon::CreateMenu() const
 {
-    const MenuState state = m_callbacks.menuState ? m_callbacks.menuState() : MenuState{};
     auto menu = std::make_unique<QMenu>();
     for (const TrayItem& item : kTrayMenu) {
         if (!item.command) {
             menu->addSeparator();
             continue;
         }
-        QString text = QString::fromLatin1(item.text);
-        if (item.command == ID_PAUSE && state.paused)
-            text = QStringLiteral("Resume");
-        QAction* action = menu->addAction(text);
+        QAction* action = menu->addAction(QString::fromLatin1(item.text));
         action->setData(item.command);
         if (item.image)
             action->setIcon(Artwork::ToolbarIcon(QStringLiteral(":/icons/toolbar/%1.svg")
                                             .arg(QLatin1String(item.image)),
                                         QSize(16, 16)));
-        if (greyedWhileBusy(item.command) && (state.speaking || state.toFile))
-            action->setEnabled(false);
-        if (item.command == ID_OPTIONS && state.toFile)
-            action->setEnabled(false);
-        if (item.command == ID_WATCH_CLIPBOARD) {
+        if (item.command == ID_WATCH_CLIPBOARD)
             action->setCheckable(true);
-            action->setChecked(state.watchClipboard);
-        }
     }
+    ApplyMenuState(*menu);
     return menu;
+}
+
+void CTrayIcon::ApplyMenuState(QMenu& menu) const
+{
+    const MenuState state = m_callbacks.menuState ? m_callbacks.menuState() : MenuState{};
+    for (QAction* action : menu.actions()) {
+        const int command = action->data().toInt();
+        if (command == ID_PAUSE)
+            action->setText(state.paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+        if (greyedWhileBusy(command))
+            action->setEnabled(!state.speaking && !state.toFile);
+        if (command == ID_OPTIONS)
+            action->setEnabled(!state.toFile);
+        if (command == ID_WATCH_CLIPBOARD)
+            action->setChecked(state.watchClipboard);
+    }
+}
+
+void CTrayIcon::RefreshMenu()
+{
+    if (m_openMenu)
+        ApplyMenuState(*m_openMenu);
 }
 
 void CTrayIcon::OnRightButtonDown(const QPoint& screenPos)
 {
     const std::unique_ptr<QMenu> menu = CreateMenu();
+    m_openMenu = menu.get();
     const QAction* chosen = menu->exec(screenPos);
+    m_openMenu = nullptr;
     const int command = chosen ? chosen->data().toInt() : 0;
     if (command && m_callbacks.sendCommand)
         m_callbacks.sendCommand(command);

@@ -19,7 +19,8 @@ class CTrayIcon : public QObject
     Q_OBJECT
 
 public:
-    // What the menu's item states depend on, asked each time it opens.
+    // What the menu's item states depend on, asked when it opens and again
+    // whenever RefreshMenu says the reading changed.
     struct MenuState
     {
         bool paused = false;
@@ -57,12 +58,17 @@ public:
 
     // Builds the menu with the states of this moment (the caller owns it).
     std::unique_ptr<QMenu> CreateMenu() const;
+    // The reading changed: an open menu takes the new item states.
+    void RefreshMenu();
 
 private:
+    void ApplyMenuState(QMenu& menu) const;
+
     QWidget* m_window;
     Callbacks m_callbacks;
     QSystemTrayIcon* m_icon = nullptr;
     bool m_added = false;
+    QMenu* m_openMenu = nullptr;
 };
 
 } // namespace tw

@@ -39,7 +39,6 @@ enum CommandId : int {
 enum PrivateMessage : int {
     WM_COPYDATA = 0x4A,
     WM_TRAY_CALLBACK = 0x401,
-    WM_SELECT_ENGINE = 0x462,
     WM_BAND_PAUSE = 0x463,
     WM_BAND_STOP = 0x464,
     WM_SAPI5_EVENT = 0x465,

@@ -14,7 +14,9 @@
 #include "app/mainwindow/PrivateMessage.h"
 #include "app/mainwindow/StatusBar.h"
 #include "documents/widgets/DocumentList.h"
+#include "export/tofile/SpeakToFile.h"
 #include "platform/settings/SettingKeys.h"
+#include "reading/widgets/ReadingController.h"
 #include "speech/engine/CSpeechEngine.h"
 
 #include <QAbstractEventDispatcher>
@@ -94,18 +96,14 @@ void CVOXDESKDlg::CreateVoiceControls()
 
 void CVOXDESKDlg::OnInitDialog()
 {
-    // 1. The skin engine would dress the dialog here ("CVOXDESKDlg").
-    // 2. Tool bar.
     m_pToolBar = new MainToolBar(this);
     connect(m_pToolBar, &MainToolBar::commandTriggered, this, [this](int id) { OnCommand(id); });
     connect(m_pToolBar, &MainToolBar::speakTypeMenuAboutToShow, this,
             [this] { MarkCurrentSpeakType(); });
-    // 3. Status bar and progress bar.
     m_pStatusBar = new StatusBar(this);
     m_pStatusBar->SetText(0, QStringLiteral("Dialog / StatusBar / Toolbar"));
     m_pStatusBar->SetText(1, QStringLiteral("Example"));
     m_pStatusBar->SetText(2, QStringLiteral("00:00:00"));
-    // 4, 5. The tab control and the first document.
     m_documents = new DocumentList(
         [this] {
             return ReadingStatus{m_state.m_bSpeaking, m_state.m_bPaused, m_state.m_bToFile};
@@ -114,13 +112,11 @@ void CVOXDESKDlg::OnInitDialog()
     m_documents->setObjectName(QStringLiteral("documents"));
     m_documents->CreateFirstDocument();
     connect(m_documents, &DocumentList::commandRequested, this, [this](int id) { OnCommand(id); });
-    // 6. Progress and window icon.
     m_pStatusBar->progress()->setRange(0, 100);
     m_pStatusBar->progress()->setValue(0);
     setWindowIcon(Artwork::ProgramIcon());
-    // 7, 8. The engine layer builds the voice list and restores the saved voice.
+    // The engine layer builds the voice list and restores the saved voice.
     InitialiseSpeech();
-    // 9. The tray icon.
     CTrayIcon::Callbacks tray;
     tray.menuState = [this] {
         return CTrayIcon::MenuState{
@@ -132,25 +128,23 @@ void CVOXDESKDlg::OnInitDialog()
     tray.revealWindow = [this] { RevealWindow(); };
     m_tray = new CTrayIcon(this, tray, this);
     m_tray->Add(QStringLiteral("Tellwick"));
-    m_hooks.closeBoxHidesWindow = [this] { return CloseBoxHidesWindow(); };
-    // 10, 11. The clipboard watcher starts with its hidden prompt; the
-    // talking clock is ready for the timer.
+    // The clipboard watcher starts with its hidden prompt; the talking
+    // clock is ready for the timer.
     InitialiseClipboardAndClock();
-    // 12. The one-second timer.
     m_nTimerId = startTimer(kMainTimerPeriodMs);
-    // 13. First-run defaults, and the speak mode they leave.
-    m_state.m_nSpeakType = WriteFirstRunDefaults(m_profile);
-    // 14. Editor font and colours.
+    // First-run defaults, and the speak mode they leave.
+    m_state.chooseSpeakMode(WriteFirstRunDefaults(m_profile));
     m_documents->ApplyEditorFont();
-    // 15. Hidden start.
     m_bStartHidden = IsMinimizeSwitch(m_arguments);
-    // 16. Web pages are rendered with QTextDocument: no browser object to start.
-    // 17. Lay the controls out once.
     OnSize();
     UpdateToolbarStates();
-    // 18. The band's hand-off socket.
+    // The band's hand-off socket.
     StartBandListener();
 
+    // Everything the window shows of the reading follows the session; the
+    // status line shows it first when the event loop starts.
+    connect(&m_state, &ReadingSession::changed, this, [this] { OnReadingChanged(); });
+    QMetaObject::invokeMethod(this, [this] { OnReadingChanged(); }, Qt::QueuedConnection);
     // The stand-in for the modal loop's idle message.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
@@ -208,7 +202,7 @@ void CVOXDESKDlg::showEvent(QShowEvent* event)
 // Only the close box and close() arrive here; done() ends the run directly.
 void CVOXDESKDlg::closeEvent(QCloseEvent* event)
 {
-    if (m_hooks.closeBoxHidesWindow && m_hooks.closeBoxHidesWindow()) {
+    if (CloseBoxHidesWindow()) {
         event->ignore();
         return;
     }
@@ -279,8 +273,10 @@ void CVOXDESKDlg::OnSliderScroll(int sliderId, bool endOfMove, int position)
         return;
     }
     // Outside a reading the engine takes the values when the next one starts.
-    if (endOfMove && m_state.m_bSpeaking && m_hooks.applySliderValue)
-        m_hooks.applySliderValue(sliderId, position);
+    if (endOfMove && m_state.m_bSpeaking) {
+        ApplySliderValue(sliderId, position);
+        Q_EMIT sliderValueApplied(sliderId, position);
+    }
 }
 
 void CVOXDESKDlg::timerEvent(QTimerEvent* event)
@@ -293,14 +289,13 @@ void CVOXDESKDlg::timerEvent(QTimerEvent* event)
 
 void CVOXDESKDlg::OnTimer()
 {
-    if (m_hooks.readNextStep) {
-        const bool readNext =
-            m_profile.GetProfileInt(keys::section::General, keys::general::ReadNextDoc, 1) != 0;
-        m_hooks.readNextStep(readNext);
-    }
+    const bool readNext =
+        m_profile.GetProfileInt(keys::section::General, keys::general::ReadNextDoc, 1) != 0;
+    if (m_reading)
+        m_reading->ReadNextDocument(readNext);
     UpdateElapsedTime();
-    if (m_hooks.talkingClockStep)
-        m_hooks.talkingClockStep();
+    if (m_talkingClock)
+        m_talkingClock->Check();
 }
 
 void CVOXDESKDlg::UpdateElapsedTime()
@@ -327,25 +322,44 @@ void CVOXDESKDlg::OnKickIdle()
         return;
     m_pStatusBar->SetText(
         0, QStringLiteral("Total opened document: %1").arg(m_documents->documentCount()));
-    const ReadingState& s = m_state;
-    if (!s.m_bSpeaking && s.m_bToFile) {
-        // Speak to file writes its own progress text.
-    } else if (!s.m_bSpeaking) {
+}
+
+namespace {
+
+QString activityText(ReadingActivity activity, bool noVoice)
+{
+    switch (activity) {
+    case ReadingActivity::Idle:
         // Without any voice there is nothing to be ready for: say what to install.
-        const bool noVoice = m_pEngine && m_pEngine->catalogue().isEmpty();
-        m_pStatusBar->SetText(1, noVoice ? QStringLiteral("No voice installed: install the "
-                                                          "espeak-ng-data package")
-                                         : QStringLiteral("Ready"));
-    } else if (s.m_bPaused) {
-        m_pStatusBar->SetText(1, QStringLiteral("Pause..."));
-    } else if (s.m_bReadingClip) {
-        m_pStatusBar->SetText(1, QStringLiteral("Reading Clipboard..."));
-    } else if (s.m_bSpeakingAlarm) {
-        m_pStatusBar->SetText(1, QStringLiteral("Speaking Alarm..."));
-    } else {
-        m_pStatusBar->SetText(1, QStringLiteral("Speaking..."));
+        return noVoice ? QStringLiteral("No voice installed: install the espeak-ng-data package")
+                       : QStringLiteral("Ready");
+    case ReadingActivity::Paused:
+        return QStringLiteral("Pause...");
+    case ReadingActivity::ReadingClipboard:
+        return QStringLiteral("Reading Clipboard...");
+    case ReadingActivity::SpeakingAlarm:
+        return QStringLiteral("Speaking Alarm...");
+    case ReadingActivity::Speaking:
+        return QStringLiteral("Speaking...");
+    case ReadingActivity::Converting:
+        break; // speak to file writes its own progress text
     }
+    return {};
+}
+
+} // namespace
+
+void CVOXDESKDlg::OnReadingChanged()
+{
+    if (!m_pStatusBar || !m_pToolBar)
+        return;
+    const bool noVoice = m_pEngine && m_pEngine->catalogue().isEmpty();
+    if (const QString text = activityText(m_state.activity(), noVoice); !text.isEmpty())
+        m_pStatusBar->SetText(1, text);
+    SetPauseButtonText(m_state.m_bPaused);
     UpdateToolbarStates();
+    if (m_tray)
+        m_tray->RefreshMenu();
 }
 
 void CVOXDESKDlg::UpdateToolbarStates()

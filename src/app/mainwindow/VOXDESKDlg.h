@@ -1,9 +1,8 @@
 #pragma once
 
-#include "app/mainwindow/MainWindowHooks.h"
 #include "app/mainwindow/VoiceControls.h"
 #include "platform/settings/Profile.h"
-#include "reading/core/ReadingState.h"
+#include "reading/core/ReadingSession.h"
 #include "reading/widgets/ReadingHost.h"
 
 #include <QDialog>
@@ -20,6 +19,10 @@ struct Frame;
 } // namespace tw::handoff
 
 namespace tw {
+
+namespace tofile {
+class ToFileHost;
+}
 
 class ClipboardWatcher;
 class CSpeechEngine;
@@ -44,9 +47,10 @@ struct MessageMapEntry;
 //    address into the entry of kMessageMap that carries the id (entries
 //    without a handler are commands that are not available yet: their
 //    buttons stay disabled);
-//  - a timer step or a slider reaction of the engine: fill in hooks();
+//  - something the window shows of the reading: read it from m_state in
+//    OnReadingChanged, which runs after every change of the session;
 //  - creation and release of a new owned object: OnInitDialog and
-//    DestroyWindow/OnDestroy name the place of each step.
+//    DestroyWindow/OnDestroy.
 class CVOXDESKDlg : public QDialog, public ReadingHost
 {
     Q_OBJECT
@@ -74,23 +78,26 @@ public:
     using Handler = qintptr (CVOXDESKDlg::*)(qintptr wParam, qintptr lParam);
     using StateFn = bool (CVOXDESKDlg::*)(int commandId) const;
 
-    // The idle refresh of the status bar and tool bar states.
+    // The idle refresh of the document count.
     void OnKickIdle();
+    // What the window shows of the reading, after each change of m_state:
+    // the status line, the tool bar, the tray menu.
+    void OnReadingChanged();
     // One tick of the one-second timer.
     void OnTimer();
 
     // Ends a hidden start: clears m_bStartHidden and brings the window up.
     void RevealWindow();
 
-    // The reading controller, speak-to-file and the tray disable Speak, To
-    // File and Close while a reading runs; the idle refresh keeps the rest.
+    // The reading controller and speak-to-file disable Speak, To File and
+    // Close while the engine consumes a text; the command states of the
+    // message map keep the rest.
     void EnableToolbarButton(int commandId, bool enabled);
     // Speak, To File and Close together, as a reading starts and ends.
     void EnableReadingCommands(bool enabled);
     void SetPauseButtonText(bool paused);
     void SetProgress(int percent);
 
-    MainWindowHooks& hooks() { return m_hooks; }
     DocumentList* documents() const { return m_documents; }
     MainToolBar* toolBar() const { return m_pToolBar; }
     StatusBar* statusBar() const { return m_pStatusBar; }
@@ -100,18 +107,22 @@ public:
     CTrayIcon* trayIcon() const { return m_tray; }
     // The listening side of the band's hand-off socket (VOXDESKDlgBand.cpp).
     handoff::HandoffServer* handoffServer() const { return m_bandServer; }
+    TalkingClock* talkingClock() const { return m_talkingClock.get(); }
 
     // The voice confirmed in the voice list (also run once at start-up).
     void OnVoiceChanged();
+    // (Re)selects the engine of the current voice, its audio going to a file
+    // or to the sound device. False, after telling the user, when no engine
+    // could be opened.
+    bool SelectEngine(bool toFile);
 
     // ReadingHost: what the reading controller works on.
-    ReadingState& readingState() override { return m_state; }
+    ReadingSession& session() override { return m_state; }
     DocumentList& documentList() override { return *m_documents; }
     SpeechOperations& speech() override;
     bool reselectEngineForDevice() override;
     void applyProsody() override;
     void setReadingCommandsEnabled(bool enabled) override { EnableReadingCommands(enabled); }
-    void setPauseButtonText(const QString& text) override;
     void setProgress(int percent) override { SetProgress(percent); }
     void revealWindow() override;
     void showError(const QString& message) override;
@@ -120,12 +131,12 @@ public:
     void setVisible(bool visible) override;
     void done(int result) override;
 
-    // State shared with the features (reading, export, clipboard, clock, tray).
-    ReadingState m_state;
+    // The reading state shared with the features (reading, export,
+    // clipboard, clock, tray); only its transitions change it.
+    ReadingSession m_state;
     bool m_bStartHidden = false;     // started with "/minimize"
     bool m_bFirstShowPending = true; // no clipboard work before the first show
     int m_nEngineKind = 5;           // 4: Flite voice, 5: eSpeak NG voice
-    bool m_bSwitchingEngine = false;
     bool m_bAlarmAnnounced = false;
     int m_nLastAlarmMinute = -1;
     int m_nLastAlarmHour = -1;
@@ -134,6 +145,11 @@ public:
     // No clipboard-viewer chain (QClipboard signals changes) and no browser
     // object (QTextDocument renders web pages): m_hWndNextViewer and
     // m_pBrowser have nothing to hold here.
+
+Q_SIGNALS:
+    // A slider's move has ended during a reading and its value went to the
+    // engine at once.
+    void sliderValueApplied(int sliderId, int value);
 
 protected:
     bool event(QEvent* event) override;
@@ -179,7 +195,6 @@ private:
     qintptr OnSpeak(qintptr, qintptr);
     qintptr OnPause(qintptr, qintptr);
     qintptr OnStop(qintptr, qintptr);
-    qintptr OnSelectEngine(qintptr wParam, qintptr lParam);
     qintptr OnBandStop(qintptr, qintptr);
     qintptr OnWatchClipboard(qintptr, qintptr);
     qintptr OnReadClipboard(qintptr, qintptr);
@@ -207,7 +222,6 @@ private:
 
     QStringList m_arguments;
     Profile m_profile;
-    MainWindowHooks m_hooks;
     VoiceControls m_voice;
     MainToolBar* m_pToolBar = nullptr;
     StatusBar* m_pStatusBar = nullptr;
@@ -220,6 +234,8 @@ private:
     ClipboardWatcher* m_clipboard = nullptr;
     std::unique_ptr<MainWindowAlarmAnnouncer> m_alarmAnnouncer;
     std::unique_ptr<TalkingClock> m_talkingClock;
+    // The window's side of the conversion that runs, if one does.
+    std::unique_ptr<tofile::ToFileHost> m_toFileHost;
     QSet<int> m_disabledButtons;
     QEventLoop* m_modalLoop = nullptr;
     bool m_bDestroyed = false;

@@ -7,28 +7,26 @@
 #include "clock/core/TalkingClock.h"
 #include "clock/widgets/MainWindowAlarmAnnouncer.h"
 #include "documents/widgets/DocumentList.h"
+#include "reading/widgets/ReadingController.h"
 #include "options/widgets/CDlgSettings.h"
 
 namespace tw {
 
 void CVOXDESKDlg::InitialiseClipboardAndClock()
 {
-    m_clipHost = std::make_unique<MainWindowClipboardHost>(m_state, m_bFirstShowPending,
-                                                           m_bSwitchingEngine, *m_reading,
-                                                           *m_documents);
+    m_clipHost =
+        std::make_unique<MainWindowClipboardHost>(m_bFirstShowPending, *m_reading, *m_documents);
     m_clipboard = new ClipboardWatcher(*m_clipHost, this);
     m_clipboard->Start();
-    m_alarmAnnouncer = std::make_unique<MainWindowAlarmAnnouncer>(*m_clipHost);
+    m_alarmAnnouncer = std::make_unique<MainWindowAlarmAnnouncer>(*m_reading);
     m_talkingClock = std::make_unique<TalkingClock>(
         AlarmMemory{m_bAlarmAnnounced, m_nLastAlarmMinute, m_nLastAlarmHour}, *m_alarmAnnouncer);
-    m_hooks.talkingClockStep = [this] { m_talkingClock->Check(); };
 }
 
 // The watcher points into the host: it goes first, explicitly, rather than
 // with the window's children after the host is gone.
 void CVOXDESKDlg::ReleaseClipboardAndClock()
 {
-    m_hooks.talkingClockStep = nullptr;
     if (m_clipboard) {
         m_clipboard->Stop();
         delete m_clipboard;

@@ -4,7 +4,6 @@
 // bar, status bar and progress bar, then its message.
 
 #include "app/mainwindow/CommandIds.h"
-#include "app/mainwindow/PrivateMessage.h"
 #include "app/mainwindow/StatusBar.h"
 #include "app/mainwindow/VOXDESKDlg.h"
 #include "documents/widgets/CDocEditor.h"
@@ -37,20 +36,19 @@ public:
     {
     }
 
-    ReadingState& readingState() override { return m_window.m_state; }
+    ReadingSession& session() override { return m_window.m_state; }
     CSpeechEngine& engine() override { return *m_window.speechEngine(); }
 
-    bool selectEngineForFile() override
-    {
-        return SendPrivateMessage(&m_window, WM_SELECT_ENGINE, 0, 1) != 0;
-    }
+    bool selectEngineForFile() override { return m_window.SelectEngine(true); }
 
+    // The conversion then takes the document from the voice (which also
+    // tells the timer not to go on to the next tab: a file is not a reading).
     tofile::SpeakOutcome speakIntoFile(const QString&) override
     {
-        ReadingState& s = m_window.m_state;
+        const ReadingSession& s = m_window.m_state;
         m_window.reading()->SpeakCurrentDocument();
-        // A file is not a reading: the timer must not go on to the next tab.
-        s.m_bReadNextPending = false;
+        // The reading that started has shown itself: this is a conversion.
+        showStatus(tofile::kConvertingToWav);
         if (s.m_bSpeaking)
             return tofile::SpeakOutcome::Accepted;
         // The controller has reported a refusal; an empty range it skips.
@@ -116,7 +114,7 @@ void showResult(QWidget* owner, const tofile::ToFileResult& result)
 
 bool CVOXDESKDlg::CanConvert(int) const
 {
-    return !m_state.m_bSpeaking && !m_state.m_bToFile && m_pEngine &&
+    return !m_state.m_bSpeaking && !m_state.m_bToFile && !m_toFileHost && m_pEngine &&
            !m_pEngine->catalogue().isEmpty();
 }
 
@@ -126,7 +124,6 @@ qintptr CVOXDESKDlg::OnSpeakToFile(qintptr, qintptr)
     // still waits for its engine.
     if (!CanConvert(ID_TO_FILE) || !m_documents)
         return 0;
-    m_state.m_nSpeakStart = 0;
 
     using namespace output;
     COutputOption::Setup setup;
@@ -144,10 +141,15 @@ qintptr CVOXDESKDlg::OnSpeakToFile(qintptr, qintptr)
     DocEntry* doc = m_documents->FindCurrentDocument();
     CDocEditor* editor = doc ? doc->editor : nullptr;
     const QString text = editor ? editor->toPlainText() : QString();
-    WindowToFileHost host(*this, editor);
-    const tofile::ToFileResult result =
-        tofile::SpeakToFile(host, tofile::requestFromSettings(m_profile, text, dialog.outputPath()));
-    showResult(this, result);
+    m_toFileHost = std::make_unique<WindowToFileHost>(*this, editor);
+    // With a Flite voice the conversion ends later, from the event loop.
+    tofile::StartSpeakToFile(*m_toFileHost,
+                             tofile::requestFromSettings(m_profile, text, dialog.outputPath()),
+                             [this](const tofile::ToFileResult& result) {
+                                 m_toFileHost.reset();
+                                 UpdateToolbarStates();
+                                 showResult(this, result);
+                             });
     return 0;
 }
 

@@ -80,7 +80,6 @@ const MessageMapEntry CVOXDESKDlg::kMessageMap[] = {
     // Private messages.
     // The tray icon reports its clicks through QSystemTrayIcon instead.
     {Msg, WM_TRAY_CALLBACK, nullptr, nullptr},
-    {Msg, WM_SELECT_ENGINE, &D::OnSelectEngine, nullptr},
     {Msg, WM_BAND_PAUSE, &D::OnBandPause, nullptr},
     {Msg, WM_BAND_STOP, &D::OnBandStop, nullptr},
     // The eSpeak NG driver drains its events on this thread itself.
@@ -211,7 +210,7 @@ qintptr CVOXDESKDlg::OnShowMainWindow(qintptr, qintptr)
 // The drop-down only chooses the mode; it is remembered across starts.
 qintptr CVOXDESKDlg::OnSpeakTypeChosen(qintptr commandId, qintptr)
 {
-    m_state.m_nSpeakType = static_cast<int>(commandId) - ID_SPEAKTYPE_ENTIRE;
+    m_state.chooseSpeakMode(static_cast<int>(commandId) - ID_SPEAKTYPE_ENTIRE);
     m_profile.WriteProfileInt(keys::section::Option, keys::option::SpeakType, m_state.m_nSpeakType);
     return 0;
 }
@@ -219,7 +218,7 @@ qintptr CVOXDESKDlg::OnSpeakTypeChosen(qintptr commandId, qintptr)
 // The context menu and tray change the mode until the program ends, then read.
 qintptr CVOXDESKDlg::OnSpeakInMode(qintptr commandId, qintptr)
 {
-    m_state.m_nSpeakType = static_cast<int>(commandId) - ID_EDIT_SPEAK_ENTIRE;
+    m_state.chooseSpeakMode(static_cast<int>(commandId) - ID_EDIT_SPEAK_ENTIRE);
     OnCommand(ID_SPEAK);
     return 0;
 }

@@ -1,9 +1,8 @@
 // The main window's side of speaking: the voice list and prosody sliders,
-// the engine re-selection message, the reading commands and the tray.
+// the engine re-selection, the reading commands and the tray.
 
 #include "app/mainwindow/CTrayIcon.h"
 #include "app/mainwindow/CommandIds.h"
-#include "app/mainwindow/PrivateMessage.h"
 #include "app/mainwindow/StatusBar.h"
 #include "app/mainwindow/VOXDESKDlg.h"
 #include "platform/settings/SettingKeys.h"
@@ -82,10 +81,6 @@ void CVOXDESKDlg::ConnectSpeechEvents()
         m_voice.sliderVolume->setValue(now.volume.position);
         m_voice.volumeValue->setText(now.volume.valueText);
     });
-    m_hooks.readNextStep = [this](bool readNextEnabled) {
-        m_reading->ReadNextDocument(readNextEnabled);
-    };
-    m_hooks.applySliderValue = [this](int sliderId, int value) { ApplySliderValue(sliderId, value); };
 }
 
 void CVOXDESKDlg::OnVoiceChanged()
@@ -95,9 +90,8 @@ void CVOXDESKDlg::OnVoiceChanged()
         return;
     m_pEngine->SaveVoice(index);
     m_reading->StopSpeaking();
-    m_state.m_bSpeaking = false;
     EnableReadingCommands(true);
-    SendPrivateMessage(this, WM_SELECT_ENGINE, 0, 0);
+    SelectEngine(false);
     ShowProsody(m_pEngine->ReadProsodyRanges());
     // The kind-4 engine opened above only served to read the ranges; every
     // reading opens its own.
@@ -137,22 +131,20 @@ void CVOXDESKDlg::ApplySliderValue(int sliderId, int value)
     }
 }
 
-// The engine re-selection message: lParam 1 sends the audio to a file.
-// Returns 1 when an engine is ready.
-qintptr CVOXDESKDlg::OnSelectEngine(qintptr, qintptr lParam)
+bool CVOXDESKDlg::SelectEngine(bool toFile)
 {
-    m_bSwitchingEngine = true;
+    m_state.startEngineSwitch();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Sapi4SelectResult result =
-        m_pEngine->SelectEngine(m_voice.comboVoice->currentIndex(), lParam == 1);
+        m_pEngine->SelectEngine(m_voice.comboVoice->currentIndex(), toFile);
     m_nEngineKind = m_pEngine->engineKind();
     QApplication::restoreOverrideCursor();
-    m_bSwitchingEngine = false;
+    m_state.finishEngineSwitch();
     // Without an engine there is nothing to read with; the program keeps
     // running so that no open document is lost.
     if (!result.ok)
         showError(result.message);
-    return result.ok ? 1 : 0;
+    return result.ok;
 }
 
 SpeechOperations& CVOXDESKDlg::speech()
@@ -162,18 +154,13 @@ SpeechOperations& CVOXDESKDlg::speech()
 
 bool CVOXDESKDlg::reselectEngineForDevice()
 {
-    return SendPrivateMessage(this, WM_SELECT_ENGINE, 0, 0) != 0;
+    return SelectEngine(false);
 }
 
 void CVOXDESKDlg::applyProsody()
 {
     m_pEngine->ApplyProsody(m_voice.sliderPitch->value(), m_voice.sliderSpeed->value(),
                             m_voice.sliderVolume->value());
-}
-
-void CVOXDESKDlg::setPauseButtonText(const QString& text)
-{
-    SetPauseButtonText(text == QLatin1String("Resume"));
 }
 
 void CVOXDESKDlg::revealWindow()

@@ -41,8 +41,7 @@ void BandRenderHost::setProgress(int percent)
 void BandRenderHost::cancel()
 {
     m_cancelled = true;
-    m_state.m_bFileCancelled = true;
-    m_state.m_bToFile = false;
+    m_session.stop();
     m_speech.engine().Purge();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/tofile/SpeakToFile.h"
-#include "reading/core/ReadingState.h"
+#include "reading/core/ReadingSession.h"
 
 #include <functional>
 
@@ -16,7 +16,7 @@ class BandRenderHost final : public tofile::ToFileHost
 public:
     BandRenderHost(BandSpeech& speech, std::function<void(int)> progress);
 
-    ReadingState& readingState() override { return m_state; }
+    ReadingSession& session() override { return m_session; }
     CSpeechEngine& engine() override;
     bool selectEngineForFile() override;
     tofile::SpeakOutcome speakIntoFile(const QString& text) override;
@@ -33,7 +33,7 @@ public:
 private:
     BandSpeech& m_speech;
     std::function<void(int)> m_progress;
-    ReadingState m_state;
+    ReadingSession m_session;
     int m_lastPercent = -1;
     bool m_cancelled = false;
 };

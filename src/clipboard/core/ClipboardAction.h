@@ -10,8 +10,6 @@ enum ClipboardAction : int {
     kClipActionNewAndRead = 2,
     kClipActionAppend = 3,
     kClipActionCancel = 4,
-    // Only the talking clock uses this one: speak the announcement.
-    kClipActionAnnounce = 5,
 };
 
 } // namespace tw

@@ -1,26 +1,16 @@
 #pragma once
 
+#include "reading/core/ShortTextReading.h"
+
 #include <QString>
 
 namespace tw {
 
-struct ReadingState;
-
 // What the clipboard actions need from the reading side of the main window.
-class ClipboardReading
+class ClipboardReading : public ShortTextReader
 {
 public:
-    virtual ~ClipboardReading() = default;
-
-    virtual ReadingState& readingState() = 0;
-    // True while the engine layer re-selects a voice (m_bSwitchingEngine).
-    virtual bool switchingEngine() const = 0;
-    virtual void StopSpeaking() = 0;
-    virtual bool SpeakString(const QString& text) = 0;
     virtual void SpeakCurrentDocument() = 0;
-    // The pause between stopping one reading and starting the next, which
-    // lets the engine settle after the stop.
-    virtual void WaitBeforeReading(int milliseconds) = 0;
 };
 
 // What they need from the documents.
@@ -36,8 +26,6 @@ public:
     // the marker is cleared.
     virtual bool TakeOwnCopyMarker() = 0;
 };
-
-constexpr int kReadingRestartDelayMs = 200;
 
 // Carries out `action` (ClipboardAction) on `text`. Returns true when the
 // text was taken care of, false when it was refused (Cancel, or a voice is

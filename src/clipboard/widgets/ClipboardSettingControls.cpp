@@ -1,6 +1,6 @@
 #include "clipboard/widgets/ClipboardSettingControls.h"
 
-#include "clipboard/core/NumberText.h"
+#include "platform/settings/NumberText.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
 

@@ -3,7 +3,7 @@
 #include "clipboard/widgets/CDlgPromptClipboard.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
-#include "reading/core/ReadingState.h"
+#include "reading/core/ReadingSession.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -45,7 +45,7 @@ ClipboardChange ClipboardWatcher::changeWithoutMarker() const
 {
     ClipboardChange change;
     change.firstShowPending = m_host.firstShowPending();
-    change.toFile = m_host.readingState().m_bToFile;
+    change.toFile = m_host.session().m_bToFile;
     return change;
 }
 
@@ -80,16 +80,16 @@ ClipboardVerdict ClipboardWatcher::ProcessClipboardText(const QString& text)
 {
     using namespace keys;
     const Profile profile;
-    ReadingState& s = m_host.readingState();
+    ReadingSession& s = m_host.session();
     const ClipboardVerdict verdict = CheckClipboardText(text, s.m_strClipText, profile);
     if (verdict != ClipboardVerdict::Accepted)
         return verdict;
     if (profile.GetProfileInt(section::Clipboard, clipboard::IfPrompt, 1) != 0) {
-        s.m_strClipText = text;
+        s.acceptClipboardText(text);
         m_prompt->Offer(text);
     } else if (DoClipboardAction(text,
                                  profile.GetProfileInt(section::Clipboard, clipboard::Action, 0))) {
-        s.m_strClipText = text;
+        s.acceptClipboardText(text);
     }
     return verdict;
 }

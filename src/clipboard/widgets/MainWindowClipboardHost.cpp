@@ -5,17 +5,19 @@
 #include "reading/widgets/ReadingController.h"
 
 #include <QTextCursor>
-#include <QThread>
 
 namespace tw {
 
-MainWindowClipboardHost::MainWindowClipboardHost(ReadingState& state, const bool& firstShowPending,
-                                                 const bool& switchingEngine,
+MainWindowClipboardHost::MainWindowClipboardHost(const bool& firstShowPending,
                                                  ReadingController& reading,
                                                  DocumentList& documents)
-    : m_state(state), m_firstShowPending(firstShowPending), m_switchingEngine(switchingEngine),
-      m_reading(reading), m_documents(documents)
+    : m_firstShowPending(firstShowPending), m_reading(reading), m_documents(documents)
 {
+}
+
+ReadingSession& MainWindowClipboardHost::session()
+{
+    return m_reading.session();
 }
 
 void MainWindowClipboardHost::StopSpeaking()
@@ -35,8 +37,7 @@ void MainWindowClipboardHost::SpeakCurrentDocument()
 
 void MainWindowClipboardHost::WaitBeforeReading(int milliseconds)
 {
-    // A short, deliberate pause of the window, as between any stop and start.
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+    m_reading.WaitBeforeReading(milliseconds);
 }
 
 void MainWindowClipboardHost::AddDocument(const QString& path, const QString& text, bool fromFile)

@@ -6,23 +6,20 @@ namespace tw {
 
 class DocumentList;
 class ReadingController;
-struct ReadingState;
 
 // Appends `text` to the end of the current document's editor text, with
 // nothing in between; the user's caret and selection stay where they are.
 void AppendToCurrentDocument(DocumentList& documents, const QString& text);
 
-// The clipboard watcher's view of the main window: its reading state and
-// flags, the reading controller and the document list.
+// The clipboard watcher's view of the main window: the reading controller
+// (with its session), the first-show flag and the document list.
 class MainWindowClipboardHost : public ClipboardWatchHost
 {
 public:
-    MainWindowClipboardHost(ReadingState& state, const bool& firstShowPending,
-                            const bool& switchingEngine, ReadingController& reading,
+    MainWindowClipboardHost(const bool& firstShowPending, ReadingController& reading,
                             DocumentList& documents);
 
-    ReadingState& readingState() override { return m_state; }
-    bool switchingEngine() const override { return m_switchingEngine; }
+    ReadingSession& session() override;
     void StopSpeaking() override;
     bool SpeakString(const QString& text) override;
     void SpeakCurrentDocument() override;
@@ -35,9 +32,7 @@ public:
     bool firstShowPending() const override { return m_firstShowPending; }
 
 private:
-    ReadingState& m_state;
     const bool& m_firstShowPending;
-    const bool& m_switchingEngine;
     ReadingController& m_reading;
     DocumentList& m_documents;
 };

@@ -9,7 +9,7 @@ namespace tw {
 class Profile;
 
 // Where an announcement goes: the main window implements it with the
-// pop-up, the sound device and the clipboard action dispatcher.
+// pop-up, the sound device and the reading controller.
 class AlarmAnnouncer
 {
 public:
@@ -20,8 +20,8 @@ public:
     virtual void PlayAlarmSound(const QString& path) = 0;
     // A speak-to-file conversion runs (m_bToFile).
     virtual bool ConversionRunning() const = 0;
-    // Speaks through the clipboard action dispatcher's action 5, which
-    // drops the sentence while something else is being read.
+    // Speaks the sentence as the time announcement, which is dropped while
+    // something else is being read.
     virtual void SpeakAnnouncement(const QString& sentence) = 0;
 };
 
@@ -40,7 +40,7 @@ QString DefaultAlarmSoundFile();
 
 enum class AnnounceSource {
     Clock,      // the clock check: not spoken while a conversion runs
-    TestButton, // the Alarm page's Test: always handed to the dispatcher
+    TestButton, // the Alarm page's Test: always handed to the reader
 };
 
 // Pop-up, then the sound to its end, then the speech.
@@ -73,6 +73,8 @@ public:
 
     // One tick; true when the time was announced.
     bool Check();
+    // Where the time comes from from now on (empty: the system clock).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
 private:
     AlarmMemory m_memory;

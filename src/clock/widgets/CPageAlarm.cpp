@@ -1,6 +1,6 @@
 #include "clock/widgets/CPageAlarm.h"
 
-#include "clipboard/core/NumberText.h"
+#include "platform/settings/NumberText.h"
 #include "clock/core/AlarmSentence.h"
 #include "clock/core/TalkingClock.h"
 #include "platform/settings/Profile.h"

@@ -1,14 +1,13 @@
 #include "clock/widgets/MainWindowAlarmAnnouncer.h"
 
-#include "clipboard/core/ClipboardAction.h"
-#include "clipboard/widgets/ClipboardWatcher.h"
 #include "clock/widgets/CAlarmPopup.h"
 #include "platform/audio/AudioDevice.h"
-#include "reading/core/ReadingState.h"
+#include "reading/core/ReadingSession.h"
+#include "reading/core/ShortTextReading.h"
 
 namespace tw {
 
-MainWindowAlarmAnnouncer::MainWindowAlarmAnnouncer(ClipboardWatchHost& host) : m_host(host) {}
+MainWindowAlarmAnnouncer::MainWindowAlarmAnnouncer(ShortTextReader& reader) : m_reader(reader) {}
 
 void MainWindowAlarmAnnouncer::ShowAlarmPopup(const QString& sentence)
 {
@@ -25,12 +24,12 @@ void MainWindowAlarmAnnouncer::PlayAlarmSound(const QString& path)
 
 bool MainWindowAlarmAnnouncer::ConversionRunning() const
 {
-    return m_host.readingState().m_bToFile;
+    return m_reader.session().m_bToFile;
 }
 
 void MainWindowAlarmAnnouncer::SpeakAnnouncement(const QString& sentence)
 {
-    DoClipboardAction(m_host, m_host, sentence, kClipActionAnnounce);
+    SpeakShortText(m_reader, sentence, ShortTextKind::Announcement);
 }
 
 } // namespace tw

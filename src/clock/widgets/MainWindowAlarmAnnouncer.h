@@ -4,10 +4,10 @@
 
 namespace tw {
 
-class ClipboardWatchHost;
+class ShortTextReader;
 
 // The main window's announcer: the pop-up window, the alarm sound on the
-// audio layer, and action 5 of the clipboard action dispatcher.
+// audio layer, and the reader that speaks short texts.
 class MainWindowAlarmAnnouncer : public AlarmAnnouncer
 {
 public:
@@ -15,7 +15,7 @@ public:
     // by mistake must not hold the program for minutes.
     static constexpr int kSoundLimitMs = 30000;
 
-    explicit MainWindowAlarmAnnouncer(ClipboardWatchHost& host);
+    explicit MainWindowAlarmAnnouncer(ShortTextReader& reader);
 
     void ShowAlarmPopup(const QString& sentence) override;
     void PlayAlarmSound(const QString& path) override;
@@ -23,7 +23,7 @@ public:
     void SpeakAnnouncement(const QString& sentence) override;
 
 private:
-    ClipboardWatchHost& m_host;
+    ShortTextReader& m_reader;
 };
 
 } // namespace tw

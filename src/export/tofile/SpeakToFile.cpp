@@ -6,13 +6,16 @@
 #include "export/tofile/ToFileTexts.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
-#include "reading/core/ReadingState.h"
+#include "reading/core/ReadingSession.h"
 #include "reading/core/TextPreparation.h"
 #include "speech/engine/CSpeechEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+
+#include <optional>
 
 namespace tw::tofile {
 
@@ -35,7 +38,7 @@ ToFileResult cantOpen(const QString& path, const QString& engineReason)
 }
 
 // The encoder's link to the caller: progress to the host, the caller's
-// events in between, and Stop through m_bFileCancelled.
+// events in between, and Stop through the session's m_bFileCancelled.
 class EncodeFeedback final : public mp3::EncodeProgress
 {
 public:
@@ -47,7 +50,7 @@ public:
             QCoreApplication::processEvents();
             m_sinceEvents.restart();
         }
-        return m_host.readingState().m_bFileCancelled;
+        return m_host.session().m_bFileCancelled;
     }
 
     void progressChanged(int percent) override { m_host.setProgress(percent); }
@@ -148,92 +151,116 @@ ToFileResult finishWav(ToFileHost& host, const ToFileRequest& request, const QSt
     return make(ToFileStatus::Written);
 }
 
-// While a Flite engine writes the file: its end completes the file and ends
-// the wait (the window's reading controller does the same first), and each
-// word moves the progress.
-class FliteFileFollower final : public QObject
+// A conversion with a Flite voice, which writes its file while the caller's
+// event loop runs: each word moves the progress; the engine's end completes
+// the file (unless the reading controller did so first) and ends the WAV
+// step in the session. Once the session says the WAV step is over, by that
+// end or by Stop, the conversion checks or encodes the file and reports.
+class FliteConversion final : public QObject
 {
 public:
-    FliteFileFollower(ToFileHost& host, const QString& text) : m_host(host), m_text(text)
+    FliteConversion(ToFileHost& host, const ToFileRequest& request, const QString& wavPath,
+                    ToFileDone done)
+        : QObject(&host.engine()), m_host(host), m_request(request), m_wavPath(wavPath),
+          m_done(std::move(done))
     {
-        CSpeechEngine& engine = host.engine();
-        connect(&engine, &SpeechEvents::speechFinished, this, [this] {
-            ReadingState& s = m_host.readingState();
-            if (s.m_bToFile) {
-                m_host.engine().FlushFile();
-                s.m_bToFile = false;
-            }
-        });
-        connect(&engine, &SpeechEvents::wordReached, this, [this](int offset, int) {
-            const ReadingState& s = m_host.readingState();
-            if (!s.m_bToFile)
-                return;
-            const int size = static_cast<int>(m_text.size());
-            const int start = std::clamp(offset, 0, size);
-            const int end = FindWordEnd(m_text, start);
-            m_host.setProgress(ReadingProgress(end, 0, size));
-            m_host.followWord(start, end);
-        });
     }
 
-    void waitForEnd()
+    void start()
     {
-        ReadingState& s = m_host.readingState();
-        s.m_bToFile = true;
-        while (s.m_bToFile)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        CSpeechEngine& engine = m_host.engine();
+        // The host has said why no engine could be opened; the file is not at fault.
+        if (!m_host.selectEngineForFile())
+            return giveUp(make(ToFileStatus::VoiceRefused));
+        if (!engine.sapi4().OpenFile(m_wavPath))
+            return giveUp(cantOpen(m_wavPath, {}));
+        engine.sapi4().SetRealTime(static_cast<quint16>(m_request.realTimeValue));
+        // A refused text would never end: the conversion would last until Stop.
+        if (!engine.sapi4().SpeakTagged(m_request.text)) {
+            engine.ReleaseSapi4Engine();
+            QFile::remove(m_wavPath); // the empty file opened above
+            return giveUp(make(ToFileStatus::VoiceRefused, kVoiceRefused));
+        }
+        ReadingSession& session = m_host.session();
+        session.startConversion(static_cast<int>(m_request.text.size()), m_request.highlight);
+        connect(&engine, &SpeechEvents::speechFinished, this, [this] { onAudioEnd(); });
+        connect(&engine, &SpeechEvents::wordReached, this,
+                [this](int offset, int) { onWord(offset); });
+        connect(&session, &ReadingSession::changed, this, [this] { onSessionChanged(); });
+        m_writing = true;
+        m_host.showStatus(kConvertingToWav);
     }
 
 private:
-    ToFileHost& m_host;
-    const QString& m_text;
-};
-
-ToFileResult speakWithFlite(ToFileHost& host, const ToFileRequest& request,
-                            const QString& wavPath)
-{
-    ReadingState& s = host.readingState();
-    CSpeechEngine& engine = host.engine();
-    const auto giveUp = [&](ToFileResult result) {
-        engine.ReleaseSapi4Engine();
-        host.setCommandsEnabled(true, false);
-        return result;
-    };
-    // The host has said why no engine could be opened; the file is not at fault.
-    if (!host.selectEngineForFile())
-        return giveUp(make(ToFileStatus::VoiceRefused));
-    if (!engine.sapi4().OpenFile(wavPath))
-        return giveUp(cantOpen(wavPath, {}));
-    engine.sapi4().SetRealTime(static_cast<quint16>(request.realTimeValue));
-    s.m_bHighlight =
-        Profile().GetProfileInt(keys::section::Editor, keys::editor::Highlite, 1) != 0;
-    s.m_nSpeakEnd = static_cast<int>(request.text.size());
-
-    FliteFileFollower follower(host, request.text);
-    // A refused text would never end: the wait below would last until Stop.
-    if (!engine.sapi4().SpeakTagged(request.text)) {
-        engine.ReleaseSapi4Engine();
-        QFile::remove(wavPath); // the empty file opened above
-        return giveUp(make(ToFileStatus::VoiceRefused, kVoiceRefused));
+    void giveUp(ToFileResult result)
+    {
+        m_host.engine().ReleaseSapi4Engine();
+        m_host.setCommandsEnabled(true, false);
+        report(result);
     }
-    host.showStatus(kConvertingToWav);
-    follower.waitForEnd();
 
-    // Set again for the MP3 step, so that Stop can cancel the encoding.
-    s.m_bToFile = true;
-    ToFileResult result = make(ToFileStatus::Cancelled);
-    if (!s.m_bFileCancelled && diskFullAt(wavPath))
-        result = make(ToFileStatus::FileIncomplete, kFileIncomplete,
-                      QStringLiteral("The disk is full: %1 is cut short.").arg(wavPath));
-    else if (!s.m_bFileCancelled)
-        result = finishWav(host, request, wavPath);
-    host.setCommandsEnabled(true, true);
-    s.m_bToFile = false;
-    host.setProgress(100);
-    s.m_bFileCancelled = false;
-    engine.ReleaseSapi4Engine();
-    return result;
-}
+    void onAudioEnd()
+    {
+        if (!m_writing || !m_host.session().m_bToFile)
+            return;
+        m_host.engine().FlushFile();
+        m_host.session().endConversionWav();
+    }
+
+    void onWord(int offset)
+    {
+        if (!m_writing || !m_host.session().m_bToFile)
+            return;
+        const int size = static_cast<int>(m_request.text.size());
+        const int start = std::clamp(offset, 0, size);
+        const int end = FindWordEnd(m_request.text, start);
+        m_host.setProgress(ReadingProgress(end, 0, size));
+        m_host.followWord(start, end);
+    }
+
+    // The rest runs from the event loop, not inside the engine's or the
+    // session's signal that ended the WAV step.
+    void onSessionChanged()
+    {
+        if (!m_writing || m_host.session().m_bToFile)
+            return;
+        m_writing = false;
+        QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+    }
+
+    void finish()
+    {
+        ReadingSession& session = m_host.session();
+        ToFileResult result = make(ToFileStatus::Cancelled);
+        if (!session.m_bFileCancelled) {
+            // The MP3 step counts as converting too, so that Stop can cancel it.
+            session.startEncoding();
+            if (diskFullAt(m_wavPath))
+                result = make(ToFileStatus::FileIncomplete, kFileIncomplete,
+                              QStringLiteral("The disk is full: %1 is cut short.").arg(m_wavPath));
+            else
+                result = finishWav(m_host, m_request, m_wavPath);
+        }
+        m_host.setCommandsEnabled(true, true);
+        m_host.setProgress(100);
+        m_host.engine().ReleaseSapi4Engine();
+        session.finishConversion();
+        report(result);
+    }
+
+    void report(const ToFileResult& result)
+    {
+        m_writing = false;
+        m_done(result);
+        deleteLater();
+    }
+
+    ToFileHost& m_host;
+    const ToFileRequest m_request;
+    const QString m_wavPath;
+    ToFileDone m_done;
+    bool m_writing = false;
+};
 
 // The voice has the text (or refused it): wait for the whole WAV, then
 // check it.
@@ -262,16 +289,16 @@ ToFileResult completeWav(ToFileHost& host, const QString& wavPath, SpeakOutcome 
 ToFileResult speakWithEspeak(ToFileHost& host, const ToFileRequest& request,
                              const QString& wavPath)
 {
-    ReadingState& s = host.readingState();
+    ReadingSession& session = host.session();
     CSapi5Voice& voice = host.engine().sapi5();
-    s.m_bToFile = true;
+    session.startConversion(static_cast<int>(request.text.size()), request.highlight);
     host.showStatus(kConvertingToWav);
     ToFileResult result;
     if (!voice.BeginFileOutput(wavPath, request.wavQuality)) {
         result = cantOpen(wavPath, voice.lastErrorText());
     } else {
         const SpeakOutcome spoken = host.speakIntoFile(request.text);
-        s.m_bSpeaking = false;
+        session.handOverToFile();
         QCoreApplication::processEvents();
         // An MP3 is encoded while the voice writes its WAV: the two run side
         // by side, so the conversion takes about as long as the encoding.
@@ -283,12 +310,12 @@ ToFileResult speakWithEspeak(ToFileHost& host, const ToFileRequest& request,
         }
     }
     host.setCommandsEnabled(true, true);
-    s.m_bToFile = false;
+    const bool cancelled = session.m_bFileCancelled;
+    session.finishConversion();
     host.setProgress(100);
     host.stopReading();
-    if (s.m_bFileCancelled && result.succeeded())
+    if (cancelled && result.succeeded())
         result = make(ToFileStatus::Cancelled);
-    s.m_bFileCancelled = false;
     return result;
 }
 
@@ -305,31 +332,45 @@ ToFileRequest requestFromSettings(const Profile& profile, const QString& text,
     request.wavQuality = stored.wavQuality;
     request.realTimeValue = stored.realTimeValue;
     request.mp3 = output::readMp3Settings(profile);
+    request.highlight =
+        profile.GetProfileInt(keys::section::Editor, keys::editor::Highlite, 1) != 0;
     return request;
+}
+
+void StartSpeakToFile(ToFileHost& host, const ToFileRequest& request, ToFileDone done)
+{
+    const auto report = [outputPath = request.outputPath, done = std::move(done)](ToFileResult result) {
+        result.outputPath = outputPath;
+        done(result);
+    };
+    if (request.text.isEmpty())
+        return report(make(ToFileStatus::NothingToSpeak, kNothingToConvert));
+    QString wavPath = request.outputPath;
+    QString error;
+    if (request.format == output::OutputFormat::Mp3)
+        wavPath = intermediateWavPath(request.outputPath, &error);
+    if (wavPath.isEmpty())
+        return report(cantOpen(output::wavPathFor(request.outputPath), error));
+    host.setCommandsEnabled(false, false);
+    if (host.engine().engineKind() == kEngineKind4) {
+        auto* conversion = new FliteConversion(host, request, wavPath, report);
+        conversion->start();
+    } else {
+        report(speakWithEspeak(host, request, wavPath));
+    }
 }
 
 ToFileResult SpeakToFile(ToFileHost& host, const ToFileRequest& request)
 {
-    ToFileResult result;
-    if (request.text.isEmpty()) {
-        result = make(ToFileStatus::NothingToSpeak, kNothingToConvert);
-    } else {
-        QString wavPath = request.outputPath;
-        QString error;
-        if (request.format == output::OutputFormat::Mp3)
-            wavPath = intermediateWavPath(request.outputPath, &error);
-        if (wavPath.isEmpty()) {
-            result = cantOpen(output::wavPathFor(request.outputPath), error);
-        } else {
-            host.readingState().m_nSpeakStart = 0;
-            host.setCommandsEnabled(false, false);
-            result = host.engine().engineKind() == kEngineKind4
-                         ? speakWithFlite(host, request, wavPath)
-                         : speakWithEspeak(host, request, wavPath);
-        }
-    }
-    result.outputPath = request.outputPath;
-    return result;
+    std::optional<ToFileResult> result;
+    QEventLoop loop;
+    StartSpeakToFile(host, request, [&](const ToFileResult& done) {
+        result = done;
+        loop.quit();
+    });
+    if (!result)
+        loop.exec();
+    return *result;
 }
 
 } // namespace tw::tofile

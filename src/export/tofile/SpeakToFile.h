@@ -5,10 +5,12 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tw {
 class CSpeechEngine;
 class Profile;
-struct ReadingState;
+class ReadingSession;
 } // namespace tw
 
 // Rendering a text to a WAV file with either kind of voice, and optionally
@@ -50,9 +52,11 @@ struct ToFileRequest
     int wavQuality = output::kVoiceOwnWavQuality; // eSpeak NG: 0..35
     int realTimeValue = 0;                        // Flite: 0x0100 = real time, 0 = flat out
     output::Mp3Settings mp3;
+    bool highlight = true; // Flite: follow the words in the document (Editor/Highlite)
 };
 
-// A request with the stored "Output" and "Mp3 Option" settings, read now.
+// A request with the stored "Output", "Mp3 Option" and Editor/Highlite
+// settings, read now: nothing is read again while the conversion runs.
 ToFileRequest requestFromSettings(const Profile& profile, const QString& text,
                                   const QString& outputPath);
 
@@ -61,14 +65,15 @@ enum class SpeakOutcome { Accepted, NothingToSpeak, Refused };
 
 // The caller's side of a conversion. It runs on the caller's thread; the
 // engine's events keep arriving through the caller's event loop, which the
-// conversion runs while it waits (Flite) or encodes.
+// conversion lets run while it encodes.
 class ToFileHost
 {
 public:
     virtual ~ToFileHost() = default;
 
-    // The flags Stop works on: m_bToFile, m_bFileCancelled, m_bHighlight...
-    virtual ReadingState& readingState() = 0;
+    // The reading session the conversion runs in: Stop (its stop()) ends
+    // the conversion early.
+    virtual ReadingSession& session() = 0;
     virtual CSpeechEngine& engine() = 0;
 
     // Flite: (re)opens the current voice with a file destination. False
@@ -89,13 +94,21 @@ public:
     virtual void followWord(int /*start*/, int /*end*/) {}
 };
 
-// Runs one conversion with the engine's current voice. The WAV goes to the
-// output path (WAV) or to intermediateWavPath (MP3), which the encoder
-// removes once the MP3 is complete; with an eSpeak NG voice the encoder
-// follows the voice while it writes. A Flite conversion waits for the end of
-// the engine's audio while letting the caller's events run; Stop (which
-// clears m_bToFile and sets m_bFileCancelled) ends it early and the partial
-// WAV stays. m_bFileCancelled is clear again when this returns.
+using ToFileDone = std::function<void(const ToFileResult&)>;
+
+// Starts one conversion with the engine's current voice and calls `done`
+// with its result once it is over. The WAV goes to the output path (WAV)
+// or to intermediateWavPath (MP3), which the encoder removes once the MP3
+// is complete; with an eSpeak NG voice the encoder follows the voice while
+// it writes, and the whole conversion runs before this returns. A Flite
+// voice writes while the caller's event loop runs: the session's end of the
+// WAV step (or Stop, after which the partial WAV stays) carries the
+// conversion on. The host must outlive the conversion. When `done` runs,
+// the session's m_bToFile and m_bFileCancelled are clear again.
+void StartSpeakToFile(ToFileHost& host, const ToFileRequest& request, ToFileDone done);
+
+// The same, run to its end before returning (the command line; tests): an
+// event loop runs while a Flite voice writes.
 ToFileResult SpeakToFile(ToFileHost& host, const ToFileRequest& request);
 
 } // namespace tw::tofile

@@ -4,7 +4,7 @@
 #include "documents/widgets/DocumentList.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
-#include "reading/core/ReadingState.h"
+#include "reading/core/ReadingSession.h"
 #include "reading/core/TextPreparation.h"
 #include "reading/widgets/ReadingHost.h"
 #include "speech/core/SpeechOperations.h"
@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QThread>
 
 namespace tw {
 
@@ -22,9 +23,6 @@ const QString ReadingController::kStopErrorMessage = QStringLiteral("Stop error\
 namespace {
 
 enum SpeakType : int { kSpeakEntire = 0, kSpeakFromCursor = 1, kSpeakSelection = 2 };
-
-const QString kPauseText = QStringLiteral("Pause");
-const QString kResumeText = QStringLiteral("Resume");
 
 } // namespace
 
@@ -53,28 +51,26 @@ void ReadingController::setCurrentEditorReadOnly(bool readOnly)
 
 void ReadingController::SpeakCurrentDocument()
 {
-    ReadingState& s = m_host.readingState();
-    s.m_bReadNextPending = true;
+    ReadingSession& s = m_host.session();
+    s.requestDocumentReading();
     QPlainTextEdit* editor = currentEditor();
     if (!editor)
         return;
     const QString text = editor->toPlainText();
     const QTextCursor selection = editor->textCursor();
+    const int size = static_cast<int>(text.size());
     QString spoken;
     switch (s.m_nSpeakType) {
     case kSpeakEntire:
         spoken = text;
-        s.m_nSpeakStart = 0;
-        s.m_nSpeakEnd = static_cast<int>(text.size());
+        s.chooseSpeakRange(0, size);
         break;
     case kSpeakFromCursor:
-        s.m_nSpeakStart = selection.selectionStart();
-        s.m_nSpeakEnd = static_cast<int>(text.size());
+        s.chooseSpeakRange(selection.selectionStart(), size);
         spoken = text.mid(s.m_nSpeakStart);
         break;
     case kSpeakSelection:
-        s.m_nSpeakStart = selection.selectionStart();
-        s.m_nSpeakEnd = selection.selectionEnd();
+        s.chooseSpeakRange(selection.selectionStart(), selection.selectionEnd());
         spoken = text.mid(s.m_nSpeakStart, s.m_nSpeakEnd - s.m_nSpeakStart);
         break;
     default:
@@ -87,14 +83,14 @@ void ReadingController::SpeakCurrentDocument()
 
 bool ReadingController::SpeakString(const QString& text)
 {
-    ReadingState& s = m_host.readingState();
+    ReadingSession& s = m_host.session();
     const Profile profile;
     using namespace keys;
     QString prepared = text;
     if (profile.GetProfileInt(section::General, general::IgnoreCharacters, 0) != 0)
         prepared = BlankIgnoredSequence(
             prepared, profile.GetProfileString(section::General, general::IgnoreCharText, QString()));
-    s.m_bHighlight = profile.GetProfileInt(section::Editor, editor::Highlite, 1) != 0;
+    const bool highlight = profile.GetProfileInt(section::Editor, editor::Highlite, 1) != 0;
     m_host.setProgress(0);
 
     if (s.m_bReadingClip) {
@@ -110,7 +106,7 @@ bool ReadingController::SpeakString(const QString& text)
         return false;
     m_host.applyProsody();
     if (m_host.speech().Speak(prepared)) {
-        s.m_bSpeaking = true;
+        s.startSpeaking(highlight);
         return true;
     }
     m_host.revealWindow();
@@ -120,7 +116,7 @@ bool ReadingController::SpeakString(const QString& text)
 
 void ReadingController::OnSpeechStarted()
 {
-    const ReadingState& s = m_host.readingState();
+    const ReadingSession& s = m_host.session();
     if (m_host.speech().engineKind() == kEngineKind4 && s.m_bToFile)
         return;
     // The start of a reading that Stop already ended must not lock the
@@ -133,7 +129,7 @@ void ReadingController::OnSpeechStarted()
 
 void ReadingController::OnWordReached(int offset, int length)
 {
-    const ReadingState& s = m_host.readingState();
+    const ReadingSession& s = m_host.session();
     if (s.m_bSpeakingAlarm)
         return;
     const bool kind4 = m_host.speech().engineKind() == kEngineKind4;
@@ -184,19 +180,14 @@ void ReadingController::highlight(QPlainTextEdit* editor, int start, int end)
 
 void ReadingController::endReading()
 {
-    ReadingState& s = m_host.readingState();
     m_host.setReadingCommandsEnabled(true);
-    s.m_bSpeaking = false;
-    s.m_bReadingClip = false;
-    s.m_bSpeakingAlarm = false;
-    if (currentIsLastTab())
-        s.m_bReadNextPending = false;
+    m_host.session().finishSpeaking(currentIsLastTab());
     setCurrentEditorReadOnly(false);
 }
 
 void ReadingController::OnSpeechFinished()
 {
-    ReadingState& s = m_host.readingState();
+    ReadingSession& s = m_host.session();
     SpeechOperations& speech = m_host.speech();
     if (speech.engineKind() != kEngineKind4) {
         endReading();
@@ -205,7 +196,7 @@ void ReadingController::OnSpeechFinished()
     }
     if (s.m_bToFile) {
         speech.FlushFile();
-        s.m_bToFile = false;
+        s.endConversionWav();
     }
     if (s.m_bPaused)
         return; // pausing stops the audio; the reading goes on
@@ -217,51 +208,38 @@ void ReadingController::OnSpeechFinished()
 
 void ReadingController::TogglePause()
 {
-    ReadingState& s = m_host.readingState();
-    if (!s.m_bSpeaking)
-        return;
-    s.m_bPaused = !s.m_bPaused;
+    ReadingSession& s = m_host.session();
     if (s.m_bPaused) {
-        m_host.speech().Pause();
-        m_host.setPauseButtonText(kResumeText);
-    } else {
+        s.resume();
         m_host.speech().Resume();
-        m_host.setPauseButtonText(kPauseText);
+    } else if (s.pause()) {
+        m_host.speech().Pause();
     }
 }
 
 void ReadingController::StopSpeaking()
 {
-    ReadingState& s = m_host.readingState();
+    ReadingSession& s = m_host.session();
     SpeechOperations& speech = m_host.speech();
     const bool kind4 = speech.engineKind() == kEngineKind4;
-    if (s.m_bPaused) {
+    const bool wasPaused = s.m_bPaused;
+    // Stopped while paused, nothing more comes from the engine: the reading
+    // ends here.
+    const bool wasSpeaking = s.m_bSpeaking && !wasPaused;
+    if (kind4 && s.m_bToFile)
+        m_host.reselectEngineForDevice();
+    s.stop();
+    if (wasPaused) {
         m_host.setReadingCommandsEnabled(true);
-        s.m_bSpeaking = false;
-        s.m_bReadingClip = false;
-        s.m_bSpeakingAlarm = false;
-        s.m_bPaused = false;
-        m_host.setPauseButtonText(kPauseText);
         speech.Resume();
         if (kind4)
             speech.ReleaseSapi4Engine();
         setCurrentEditorReadOnly(false);
     }
-    s.m_bReadNextPending = false;
     if (kind4) {
-        if (s.m_bToFile) {
-            m_host.reselectEngineForDevice();
-            s.m_bToFile = false;
-            s.m_bFileCancelled = true;
-        }
-        if (s.m_bSpeaking)
+        if (wasSpeaking)
             speech.Purge();
     } else {
-        if (s.m_bToFile) {
-            s.m_bFileCancelled = true;
-            s.m_bToFile = false;
-        }
-        const bool wasSpeaking = s.m_bSpeaking;
         if (!speech.Purge())
             m_host.showError(kStopErrorMessage);
         // A purged stream reports no end of its own, so the reading ends
@@ -270,13 +248,22 @@ void ReadingController::StopSpeaking()
         if (wasSpeaking)
             endReading();
     }
-    s.m_bSpeaking = false;
     m_spokenSource.clear();
+}
+
+ReadingSession& ReadingController::session()
+{
+    return m_host.session();
+}
+
+void ReadingController::WaitBeforeReading(int milliseconds)
+{
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
 bool ReadingController::ReadNextDocument(bool readNextEnabled)
 {
-    ReadingState& s = m_host.readingState();
+    const ReadingSession& s = m_host.session();
     if (!readNextEnabled || s.m_bSpeaking || !s.m_bReadNextPending)
         return false;
     DocumentList& docs = m_host.documentList();

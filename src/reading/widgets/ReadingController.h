@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reading/core/ShortTextReading.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,8 +12,9 @@ namespace tw {
 class ReadingHost;
 
 // Decides what is read, starts, pauses and stops the engine, and follows
-// the engine's progress with the selection and the progress bar.
-class ReadingController : public QObject
+// the engine's progress with the selection and the progress bar. Every
+// change of the reading state goes through the host's session.
+class ReadingController : public QObject, public ShortTextReader
 {
     Q_OBJECT
 
@@ -22,11 +25,15 @@ public:
     explicit ReadingController(ReadingHost& host, QObject* parent = nullptr);
 
     void SpeakCurrentDocument();
-    // Prepares `text` and starts the selected voice on it. The caller sets
-    // the clipboard or alarm flag first when the text is not the document's.
-    bool SpeakString(const QString& text);
     void TogglePause();
-    void StopSpeaking();
+
+    // ShortTextReader. SpeakString prepares `text` and starts the selected
+    // voice on it; the session says first when it is not the document's.
+    ReadingSession& session() override;
+    bool SpeakString(const QString& text) override;
+    void StopSpeaking() override;
+    // A short, deliberate pause of the window, as between any stop and start.
+    void WaitBeforeReading(int milliseconds) override;
     // The timer's read-next step; true when a new reading was started.
     bool ReadNextDocument(bool readNextEnabled);
 

@@ -4,51 +4,27 @@
 
 #include "../../export/tofile/AudioProbe.h"
 
+#include "ProgramRun.h"
+#include "TestFolders.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingKeys.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tw;
+using namespace tw::test;
 
 namespace {
 
-const QString kTellwick = QStringLiteral(TW_BUILD_BIN_DIR "/tellwick");
 const QString kEnglish = QStringLiteral("English (America) (SAPI5)");
 const QString kKal = QStringLiteral("Kal (SAPI4)");
 
-struct Run
+ProgramRun render(const QStringList& args)
 {
-    int exitCode = -1;
-    bool crashed = false;
-    QString err;
-};
-
-Run execute(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(120000);
-    return {process.exitCode(), process.exitStatus() == QProcess::CrashExit,
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-Run render(const QStringList& args)
-{
-    return execute(kTellwick, QStringList{QStringLiteral("render")} + args);
-}
-
-// A list of Latin-1 literals.
-QStringList L(std::initializer_list<const char*> items)
-{
-    QStringList list;
-    for (const char* item : items)
-        list << QString::fromLatin1(item);
-    return list;
+    return runTellwick(QStringList{QStringLiteral("render")} + args);
 }
 
 QByteArray readAll(const QString& path)
@@ -57,33 +33,22 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList filesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files, QDir::Name);
-}
-
 } // namespace
 
 class TestRenderVerb : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    FreshFolders m_folders;
     QString m_text;
-    int m_n = 0;
 
-    QString freshDir()
-    {
-        const QString dir = m_dir.filePath(QString::number(++m_n));
-        QDir().mkpath(dir);
-        return dir;
-    }
+    QString freshDir() { return m_folders.next(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_text = m_dir.filePath(QStringLiteral("text.txt"));
+        QVERIFY(m_folders.isValid());
+        m_text = m_folders.root() + QStringLiteral("/text.txt");
         QFile text(m_text);
         QVERIFY(text.open(QIODevice::WriteOnly));
         for (int i = 0; i < 5; ++i)
@@ -124,7 +89,7 @@ private Q_SLOTS:
         QFETCH(int, kbps);
         const QString dir = freshDir();
         const QString path = dir + QLatin1Char('/') + output;
-        const Run run = render(QStringList{QStringLiteral("--voice"), voice} + options +
+        const ProgramRun run = render(QStringList{QStringLiteral("--voice"), voice} + options +
                                QStringList{m_text, QStringLiteral("-o"), path});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         // Not a terminal: no progress lines.
@@ -152,7 +117,7 @@ private Q_SLOTS:
         profile.WriteProfileInt(keys::section::Output, keys::output::Channel, 1);
         const QByteArray before = readAll(profile.fileName());
         const QString dir = freshDir();
-        const Run run = render({QStringLiteral("--voice"), kEnglish, QStringLiteral("--bitrate"),
+        const ProgramRun run = render({QStringLiteral("--voice"), kEnglish, QStringLiteral("--bitrate"),
                                 QStringLiteral("96"), m_text, QStringLiteral("-o"),
                                 dir + QStringLiteral("/out.mp3")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -189,7 +154,7 @@ private Q_SLOTS:
             else if (arg.startsWith(QLatin1String("x.")))
                 arg = dir + QLatin1Char('/') + arg;
         }
-        const Run run = render(args);
+        const ProgramRun run = render(args);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.err.contains(QStringLiteral("Usage: tellwick render")));
         QVERIFY(filesIn(dir).isEmpty());
@@ -223,7 +188,7 @@ private Q_SLOTS:
         QFile empty(dir + QStringLiteral("/empty.txt"));
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
-        const Run run = render({QStringLiteral("--voice"), voice,
+        const ProgramRun run = render({QStringLiteral("--voice"), voice,
                                 input == QLatin1String("TEXT") ? m_text : dir + QLatin1Char('/') + input,
                                 QStringLiteral("-o"), dir + QLatin1Char('/') + output});
         QCOMPARE(run.exitCode, 1);
@@ -248,7 +213,7 @@ private Q_SLOTS:
         QFETCH(QString, voice);
         QFETCH(QString, output);
         const QString mountPoint = freshDir();
-        if (execute(QStringLiteral("unshare"),
+        if (runProgram(QStringLiteral("unshare"),
                     {QStringLiteral("-m"), QStringLiteral("mount"), QStringLiteral("-t"),
                      QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), mountPoint})
                 .exitCode != 0)
@@ -256,9 +221,9 @@ private Q_SLOTS:
         const QString script = QStringLiteral(
             "mount -t tmpfs -o size=48k tmpfs \"$1\" && exec \"$2\" render --voice \"$3\" "
             "--speed 8 \"$4\" -o \"$1/$5\"");
-        const Run run = execute(QStringLiteral("unshare"),
+        const ProgramRun run = runProgram(QStringLiteral("unshare"),
                                 {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                 QStringLiteral("sh"), mountPoint, kTellwick, voice, m_text, output});
+                                 QStringLiteral("sh"), mountPoint, tellwickPath(), voice, m_text, output});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(!run.crashed);
         QVERIFY2(run.err.contains(QStringLiteral("No space left")) ||

@@ -1,30 +1,14 @@
 // tellwick voices and tellwick speak, run as a user runs them.
 
-#include <QProcess>
+#include "ProgramRun.h"
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tw::test;
+
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run tellwick(const QStringList& args, const QByteArray& input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(TW_BUILD_BIN_DIR "/tellwick"), args);
-    process.waitForStarted();
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 struct WordEvent
 {
@@ -52,9 +36,9 @@ class TestSpeechVerbs : public QObject
 private Q_SLOTS:
     void voicesListsFliteFirst()
     {
-        const Run run = tellwick({QStringLiteral("voices")});
+        const ProgramRun run = runTellwick({QStringLiteral("voices")});
         QCOMPARE(run.exitCode, 0);
-        const QStringList labels = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList labels = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(labels.size() > 10);
         QCOMPARE(labels.first(), QStringLiteral("Kal (SAPI4)"));
         int firstKind5 = -1;
@@ -82,11 +66,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, voice);
         const QString text = QStringLiteral("Grüße from Zürich,\nsaid 😀 the last");
-        const Run run = tellwick({QStringLiteral("speak"), QStringLiteral("--voice"), voice,
+        const ProgramRun run = runTellwick({QStringLiteral("speak"), QStringLiteral("--voice"), voice,
                                   QStringLiteral("--events"), QStringLiteral("-")},
                                  text.toUtf8());
         QCOMPARE(run.exitCode, 0);
-        const QList<WordEvent> events = parseEvents(run.out);
+        const QList<WordEvent> events = parseEvents(QString::fromUtf8(run.out));
         QStringList words;
         int lastMs = -1;
         for (const WordEvent& e : events) {
@@ -117,7 +101,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, voice);
         QFETCH(QByteArray, input);
-        const Run run = tellwick(
+        const ProgramRun run = runTellwick(
             {QStringLiteral("speak"), QStringLiteral("--voice"), voice, QStringLiteral("-")}, input);
         QCOMPARE(run.exitCode, 0);
     }
@@ -150,7 +134,7 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, errorPart);
-        const Run run = tellwick(args, "hello");
+        const ProgramRun run = runTellwick(args, "hello");
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(errorPart), qPrintable(run.err));
     }

@@ -8,6 +8,7 @@
 #include "app/mainwindow/PrivateMessage.h"
 #include "app/mainwindow/StatusBar.h"
 #include "app/mainwindow/VOXDESKDlg.h"
+#include "clock/core/TalkingClock.h"
 #include "documents/widgets/CDocEditor.h"
 #include "documents/widgets/DocumentList.h"
 #include "platform/settings/Profile.h"
@@ -38,6 +39,21 @@ namespace {
 std::unique_ptr<CVOXDESKDlg> makeWindow(QStringList arguments = {})
 {
     return std::make_unique<CVOXDESKDlg>(std::move(arguments));
+}
+
+// Brings the session into a state through the transitions that reach it.
+void enterState(ReadingSession& s, bool speaking, bool paused, bool clip, bool alarm, bool toFile)
+{
+    if (toFile)
+        s.startConversion(0, true);
+    if (clip)
+        s.requestClipboardReading(QStringLiteral("clip"));
+    if (alarm)
+        s.requestAlarm(4);
+    if (speaking)
+        s.startSpeaking(true);
+    if (paused)
+        s.pause();
 }
 
 } // namespace
@@ -125,7 +141,7 @@ private Q_SLOTS:
     void speakAndToFileDisabledWhileSpeaking()
     {
         auto dlg = makeWindow();
-        dlg->m_state.m_bSpeaking = true;
+        dlg->m_state.startSpeaking(true);
         QVERIFY(!dlg->IsCommandEnabled(ID_SPEAK));
         QVERIFY(!dlg->IsCommandEnabled(ID_TO_FILE));
         QVERIFY(dlg->IsCommandEnabled(ID_CLOSE));
@@ -145,10 +161,10 @@ private Q_SLOTS:
         dlg->OnKickIdle();
         QVERIFY(close->isEnabled());
         // Enabling never overrides a command that is not available.
-        dlg->m_state.m_bToFile = true;
+        dlg->m_state.startConversion(0, true);
         dlg->OnKickIdle();
         QVERIFY(!dlg->toolBar()->button(ID_TO_FILE)->isEnabled());
-        dlg->m_state.m_bToFile = false;
+        dlg->m_state.finishConversion();
     }
 
     void progressIsClamped()
@@ -187,11 +203,11 @@ private Q_SLOTS:
         dlg->show();
         QSignalSpy finished(dlg.get(), &QDialog::finished);
         // A disabled command from the editor's menu does nothing...
-        dlg->m_state.m_bSpeaking = true;
+        dlg->m_state.startSpeaking(true);
         Q_EMIT dlg->documents()->commandRequested(ID_EDIT_TO_FILE);
         QVERIFY(!dlg->m_state.m_bToFile);
         QVERIFY(!QApplication::activeModalWidget());
-        dlg->m_state.m_bSpeaking = false;
+        dlg->m_state.stop();
         QCOMPARE(finished.count(), 0);
         // ...and anything the table runs is reached the same way.
         Q_EMIT dlg->documents()->commandRequested(ID_QUIT);
@@ -253,7 +269,10 @@ private Q_SLOTS:
         auto dlg = makeWindow();
         QCOMPARE(dlg->m_state.m_nSpeakType, (speakType + 1) % 3);
         int readingsStarted = 0;
-        dlg->hooks().readNextStep = [&](bool) { ++readingsStarted; };
+        connect(&dlg->m_state, &ReadingSession::changed, this, [&] {
+            if (dlg->m_state.m_bSpeaking)
+                ++readingsStarted;
+        });
 
         QMenu* menu = dlg->toolBar()->speakTypeMenu();
         QCOMPARE(dlg->toolBar()->speakArrow()->menu(), menu);
@@ -332,12 +351,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         auto dlg = makeWindow();
         dlg->statusBar()->SetText(1, QStringLiteral("converting 12%"));
-        dlg->m_state.m_bSpeaking = speaking;
-        dlg->m_state.m_bPaused = paused;
-        dlg->m_state.m_bReadingClip = clip;
-        dlg->m_state.m_bSpeakingAlarm = alarm;
-        dlg->m_state.m_bToFile = toFile;
-        dlg->OnKickIdle();
+        enterState(dlg->m_state, speaking, paused, clip, alarm, toFile);
+        // The window's first look at the session, queued at its creation.
+        QCoreApplication::sendPostedEvents(dlg.get(), QEvent::MetaCall);
         QCOMPARE(dlg->statusBar()->text(1), text);
     }
 
@@ -362,27 +378,37 @@ private Q_SLOTS:
     void timerStepsRunInOrder()
     {
         auto dlg = makeWindow();
+        DocumentList* docs = dlg->documents();
+        docs->AddDocument(QStringLiteral("Untitled"), QStringLiteral("One."), false);
+        docs->AddDocument(QStringLiteral("Untitled"), QStringLiteral("Two."), false);
+        docs->setCurrentDocument(docs->tabCount() - 2);
+        dlg->m_state.requestDocumentReading(); // a reading of it has ended
         QStringList steps;
         QString timeSeenByClock;
-        dlg->hooks().readNextStep = [&](bool enabled) {
-            steps << QStringLiteral("read next %1").arg(enabled);
-            // The read-next step starts a reading; the same tick counts it.
-            dlg->m_state.m_bSpeaking = true;
-        };
-        dlg->hooks().talkingClockStep = [&] {
+        // The read-next step starts a reading; the same tick counts it.
+        connect(&dlg->m_state, &ReadingSession::changed, this, [&] {
+            if (dlg->m_state.m_bSpeaking && !steps.contains(QStringLiteral("read next 1")))
+                steps << QStringLiteral("read next 1");
+        });
+        dlg->talkingClock()->setClock([&] {
             steps << QStringLiteral("clock");
             timeSeenByClock = dlg->statusBar()->text(2);
-        };
+            return QTime(10, 1, 0); // no minute to announce
+        });
         dlg->OnTimer();
         QCOMPARE(steps, (QStringList{QStringLiteral("read next 1"), QStringLiteral("clock")}));
         QCOMPARE(dlg->m_nElapsedSec, 1);
         QCOMPARE(timeSeenByClock, QStringLiteral("00:00:01"));
+        dlg->OnCommand(ID_STOP);
 
         // General/ReadNextDoc is read at every tick.
         Profile().WriteProfileInt(keys::section::General, keys::general::ReadNextDoc, 0);
+        docs->setCurrentDocument(docs->tabCount() - 2);
+        dlg->m_state.requestDocumentReading();
         steps.clear();
         dlg->OnTimer();
-        QCOMPARE(steps.front(), QStringLiteral("read next 0"));
+        QCOMPARE(steps, QStringList{QStringLiteral("clock")});
+        QVERIFY(!dlg->m_state.m_bSpeaking);
     }
 
     void timerRunsOnItsOwn()
@@ -390,7 +416,10 @@ private Q_SLOTS:
         auto dlg = makeWindow();
         QVERIFY(dlg->m_nTimerId != 0);
         int ticks = 0;
-        dlg->hooks().talkingClockStep = [&] { ++ticks; };
+        dlg->talkingClock()->setClock([&] {
+            ++ticks;
+            return QTime::currentTime();
+        });
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 2500);
     }
 
@@ -421,10 +450,7 @@ private Q_SLOTS:
         auto dlg = makeWindow();
         dlg->m_nElapsedSec = 3599;
         dlg->statusBar()->SetText(2, QStringLiteral("00:59:59"));
-        dlg->m_state.m_bSpeaking = speaking;
-        dlg->m_state.m_bPaused = paused;
-        dlg->m_state.m_bSpeakingAlarm = alarm;
-        dlg->m_state.m_bToFile = toFile;
+        enterState(dlg->m_state, speaking, paused, false, alarm, toFile);
         dlg->OnTimer();
         QCOMPARE(dlg->m_nElapsedSec, after);
         QCOMPARE(dlg->statusBar()->text(2), shown);
@@ -460,8 +486,10 @@ private Q_SLOTS:
                                                   : v.volumeValue->text();
         };
         QList<QPair<int, int>> applied;
-        dlg->hooks().applySliderValue = [&](int id, int value) { applied.append({id, value}); };
-        dlg->m_state.m_bSpeaking = speaking;
+        connect(dlg.get(), &CVOXDESKDlg::sliderValueApplied, this,
+                [&](int id, int value) { applied.append({id, value}); });
+        if (speaking)
+            dlg->m_state.startSpeaking(true);
 
         // While the thumb is dragged the label follows it; nothing is applied.
         slider->setSliderDown(true);
@@ -652,37 +680,22 @@ private Q_SLOTS:
         }
     }
 
-    void closeBox_data()
+    // The close box hides the window while it resides in the tray
+    // (tst_mainwindow_speech follows General/ResidesTray both ways); Exit
+    // never asks the tray: it ends the program either way.
+    void exitEndsWhileTheCloseBoxHides()
     {
-        QTest::addColumn<int>("trayAnswer"); // -1: no tray
-        QTest::addColumn<bool>("ends");
-        QTest::newRow("no tray") << -1 << true;
-        QTest::newRow("tray keeps the program") << 1 << false;
-        QTest::newRow("tray lets it end") << 0 << true;
-    }
-    void closeBox()
-    {
-        QFETCH(int, trayAnswer);
-        QFETCH(bool, ends);
+        Profile().WriteProfileInt(keys::section::General, keys::general::ResidesTray, 1);
         auto dlg = makeWindow();
-        int asked = 0;
-        dlg->hooks().closeBoxHidesWindow = nullptr;
-        if (trayAnswer >= 0)
-            dlg->hooks().closeBoxHidesWindow = [&] {
-                ++asked;
-                return trayAnswer == 1;
-            };
         dlg->show();
         QSignalSpy finished(dlg.get(), &QDialog::finished);
         dlg->close();
-        QCOMPARE(finished.count(), ends ? 1 : 0);
-        if (ends)
-            QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
-        QCOMPARE(asked, trayAnswer >= 0 ? 1 : 0);
-        // Exit never asks the tray.
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!dlg->isVisible());
         dlg->show();
         dlg->OnCommand(ID_EXIT);
-        QCOMPARE(asked, trayAnswer >= 0 ? 1 : 0);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
         QVERIFY(!dlg->isVisible());
     }
 
@@ -732,7 +745,10 @@ private Q_SLOTS:
     {
         auto dlg = makeWindow();
         int ticks = 0;
-        dlg->hooks().talkingClockStep = [&] { ++ticks; };
+        dlg->talkingClock()->setClock([&] {
+            ++ticks;
+            return QTime::currentTime();
+        });
         QPointer<DocumentList> docs = dlg->documents();
         QPointer<MainToolBar> toolbar = dlg->toolBar();
         QPointer<StatusBar> status = dlg->statusBar();

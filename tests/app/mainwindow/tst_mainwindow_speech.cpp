@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(v.sliderSpeed->maximum() > 10);
         // Reading the ranges opened an engine only to measure it.
         QVERIFY(!dlg->speechEngine()->sapi4().hasEngine());
-        QCOMPARE(SendPrivateMessage(dlg.get(), WM_SELECT_ENGINE, 0, 0), qintptr(1));
+        QVERIFY(dlg->SelectEngine(false));
         QVERIFY(dlg->speechEngine()->sapi4().hasEngine());
     }
 

@@ -4,6 +4,7 @@
 
 #include "../../export/tofile/AudioProbe.h"
 
+#include "TestFolders.h"
 #include "app/mainwindow/CommandIds.h"
 #include "app/mainwindow/MainToolBar.h"
 #include "app/mainwindow/StatusBar.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,6 +32,8 @@
 #include <memory>
 
 using namespace tw;
+using tw::test::FreshFolders;
+using tw::test::filesIn;
 using tw::output::COutputOption;
 using tw::output::OutputOptionId;
 
@@ -117,14 +121,14 @@ Run runToFile(CVOXDESKDlg& window, const Choice& choice,
     });
     watcher.start();
     window.OnCommand(ID_TO_FILE);
+    // A Flite voice converts while the event loop runs; To File is
+    // available again once the conversion is over.
+    QDeadlineTimer deadline(std::chrono::minutes(8));
+    while (!window.IsCommandEnabled(ID_TO_FILE) && !deadline.hasExpired())
+        QTest::qWait(5);
     // A message box shown last closes on the next tick.
     QTest::qWait(50);
     return run;
-}
-
-QStringList filesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files, QDir::Name);
 }
 
 } // namespace
@@ -133,15 +137,9 @@ class TestMainWindowToFile : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_n = 0;
+    FreshFolders m_folders;
 
-    QString freshDir()
-    {
-        const QString dir = m_dir.filePath(QString::number(++m_n));
-        QDir().mkpath(dir);
-        return dir;
-    }
+    QString freshDir() { return m_folders.next(); }
 
     std::unique_ptr<CVOXDESKDlg> windowWith(const QString& voice, const QString& text)
     {
@@ -301,7 +299,7 @@ private Q_SLOTS:
         QFETCH(int, speakType);
         QFETCH(QString, message);
         auto window = windowWith(voice, text);
-        window->m_state.m_nSpeakType = speakType;
+        window->m_state.chooseSpeakMode(speakType);
         const QString dir = freshDir();
         QFile file(dir + QStringLiteral("/file.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -319,7 +317,7 @@ private Q_SLOTS:
     {
         const QString text = longText(20);
         auto window = windowWith(kEnglish, text);
-        window->m_state.m_nSpeakType = 2;
+        window->m_state.chooseSpeakMode(2);
         QTextCursor cursor = editorOf(*window)->textCursor();
         cursor.setPosition(0);
         cursor.setPosition(8, QTextCursor::KeepAnchor); // "Sentence"

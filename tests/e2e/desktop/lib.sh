@@ -2,19 +2,12 @@
 # xclip and xdotool, observed through its windows and screenshots.
 # Sourced by the scripts; runs inside scripts/with-xvfb.
 
-: "${TW_BIN:?}" "${TW_TEST_HOME:?}"
-export HOME="$TW_TEST_HOME" XDG_CONFIG_HOME="$TW_TEST_HOME/.config"
-export XDG_RUNTIME_DIR="$TW_TEST_HOME/run" XDG_DOCUMENTS_DIR="$TW_TEST_HOME/Documents"
-conf="$XDG_CONFIG_HOME/Varrow/Tellwick.conf"
+source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 shots="$TW_TEST_HOME/screenshots"
 mkdir -p "$shots" "$XDG_CONFIG_HOME/Varrow"
-failures=0
-pid=
 main=
 prompt_title='^Copy CIipboard to Speech Buffer\? -- Varrow$'
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 check() { # description command...
     local what=$1
     shift
@@ -24,11 +17,6 @@ finish() {
     echo "$failures failure(s)"
     exit $((failures > 0))
 }
-cleanup() { [[ -n "$pid" ]] && kill -KILL "$pid" 2>/dev/null; true; }
-trap cleanup EXIT
-
-now_ms() { date +%s%3N; }
-
 # The settings file, written before a start (a section per line group).
 write_conf() { mkdir -p "$(dirname "$conf")" && printf '%s\n' "$@" >"$conf"; }
 
@@ -61,21 +49,7 @@ start() {
     "$TW_BIN/voxdesk" "$@" >>"$TW_TEST_HOME/voxdesk.log" 2>&1 &
     pid=$!
 }
-running() { [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; }
 
-# Waits up to $1 seconds for voxdesk to end; sets $rc.
-wait_exit() {
-    local deadline=$((SECONDS + $1))
-    while ((SECONDS < deadline)); do
-        if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; rc=$?; pid=; return 0; fi
-        sleep 0.1
-    done
-    rc=timeout
-    return 1
-}
-
-# Visible windows of voxdesk whose title matches $1.
-visible() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null; }
 # "x y width height" of a window's inside, in screen coordinates.
 geometry() {
     # Without an id xwininfo would wait for a click on some window.
@@ -94,16 +68,6 @@ visible_wider() {
     done
 }
 
-# Waits up to $2 seconds for a visible window titled $1; prints its id.
-wait_window() {
-    local deadline=$(($(now_ms) + $2 * 1000)) id
-    while (($(now_ms) < deadline)); do
-        id=$(visible "$1" | head -n1)
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        sleep 0.05
-    done
-    return 1
-}
 # Waits up to $2 seconds until no visible window is titled $1.
 wait_gone() {
     local deadline=$(($(now_ms) + $2 * 1000))

@@ -3,44 +3,8 @@
 # Runs inside scripts/with-xvfb; TW_BIN, TW_TEST_HOME come from ctest.
 set -uo pipefail
 
-: "${TW_BIN:?}" "${TW_TEST_HOME:?}"
-export HOME="$TW_TEST_HOME" XDG_CONFIG_HOME="$TW_TEST_HOME/.config"
-export XDG_RUNTIME_DIR="$TW_TEST_HOME/run" XDG_DOCUMENTS_DIR="$TW_TEST_HOME/Documents"
-conf="$XDG_CONFIG_HOME/Varrow/Tellwick.conf"
+source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 shot="$TW_TEST_HOME/startup.png"
-failures=0
-pid=
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-cleanup() { [[ -n "$pid" ]] && kill -KILL "$pid" 2>/dev/null; true; }
-trap cleanup EXIT
-
-# Visible windows of the running voxdesk whose title matches $1 (a regex).
-visible() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null; }
-
-# Waits up to $2 seconds for a visible window titled $1; prints its id.
-wait_window() {
-    local deadline=$((SECONDS + $2)) id
-    while ((SECONDS < deadline)); do
-        id=$(visible "$1" | head -n1)
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
-# Waits up to $1 seconds for voxdesk to end; sets $rc.
-wait_exit() {
-    local deadline=$((SECONDS + $1))
-    while ((SECONDS < deadline)); do
-        if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; rc=$?; pid=; return 0; fi
-        sleep 0.1
-    done
-    rc=timeout
-    return 1
-}
-
 start() { "$TW_BIN/voxdesk" "$@" >"$TW_TEST_HOME/voxdesk.log" 2>&1 & pid=$!; }
 
 # ---- 1. A first start with no settings at all.

@@ -4,12 +4,13 @@
 
 #include "AudioProbe.h"
 
+#include "TestFolders.h"
 #include "export/settings/OutputLists.h"
 #include "export/settings/OutputRules.h"
 #include "export/tofile/OutputFiles.h"
 #include "export/tofile/SpeakToFile.h"
 #include "export/tofile/ToFileTexts.h"
-#include "reading/core/ReadingState.h"
+#include "reading/core/ReadingSession.h"
 #include "speech/engine/CSpeechEngine.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@
 
 using namespace tw;
 using namespace tw::tofile;
+using tw::test::FreshFolders;
+using tw::test::filesIn;
 
 namespace {
 
@@ -44,7 +47,7 @@ class TestHost final : public ToFileHost
 public:
     TestHost(CSpeechEngine& engine, int voice) : m_engine(engine), m_voice(voice) {}
 
-    ReadingState& readingState() override { return state; }
+    ReadingSession& session() override { return state; }
     CSpeechEngine& engine() override { return m_engine; }
     bool selectEngineForFile() override { return m_engine.SelectEngine(m_voice, true).ok; }
     SpeakOutcome speakIntoFile(const QString& text) override
@@ -70,11 +73,10 @@ public:
     {
         if (state.m_bToFile && m_engine.engineKind() == kEngineKind4)
             m_engine.SelectEngine(m_voice, false);
-        state.m_bToFile = false;
-        state.m_bFileCancelled = true;
+        state.stop();
     }
 
-    ReadingState state;
+    ReadingSession state;
     QStringList statuses;
     QList<int> progress;
     bool commandsEnabled = true;
@@ -107,11 +109,6 @@ ToFileRequest longStereoMp3(const QString& outputPath)
     return r;
 }
 
-QStringList filesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 } // namespace
 
 class TestSpeakToFile : public QObject
@@ -141,13 +138,9 @@ class TestSpeakToFile : public QObject
         return std::make_unique<TestHost>(m_engine, index);
     }
 
-    QString freshDir()
-    {
-        static int n = 0;
-        const QString dir = m_dir.filePath(QString::number(++n));
-        QDir().mkpath(dir);
-        return dir;
-    }
+    FreshFolders m_folders;
+
+    QString freshDir() { return m_folders.next(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -385,7 +378,7 @@ private Q_SLOTS:
         const ToFileRequest r = longStereoMp3(dir + QStringLiteral("/long.mp3"));
         host->onProgress = [&](int percent) {
             if (percent >= 20 && host->statuses.contains(kConvertingToMp3))
-                host->state.m_bFileCancelled = true;
+                host->stop();
         };
         const ToFileResult result = SpeakToFile(*host, r);
         QCOMPARE(result.status, ToFileStatus::Cancelled);

@@ -1,7 +1,7 @@
 #include "documents/widgets/CDocEditor.h"
 #include "documents/widgets/DocumentList.h"
 #include "platform/settings/Profile.h"
-#include "reading/core/ReadingState.h"
+#include "reading/core/ReadingSession.h"
 #include "reading/widgets/ReadingController.h"
 #include "reading/widgets/ReadingHost.h"
 #include "speech/core/SpeechOperations.h"
@@ -51,9 +51,13 @@ public:
     {
         docs.resize(400, 300);
         docs.CreateFirstDocument();
+        // The Pause button follows the session, as the window's does.
+        QObject::connect(&state, &ReadingSession::changed, &state, [this] {
+            pauseText = state.m_bPaused ? QStringLiteral("Resume") : QStringLiteral("Pause");
+        });
     }
 
-    ReadingState state;
+    ReadingSession state;
     DocumentList docs;
     ScriptedSpeech engine;
     bool commandsEnabled = true;
@@ -62,7 +66,7 @@ public:
     QStringList errors;
     bool revealed = false;
 
-    ReadingState& readingState() override { return state; }
+    ReadingSession& session() override { return state; }
     DocumentList& documentList() override { return docs; }
     SpeechOperations& speech() override { return engine; }
     bool reselectEngineForDevice() override
@@ -72,7 +76,6 @@ public:
     }
     void applyProsody() override { engine.calls << QStringLiteral("Prosody"); }
     void setReadingCommandsEnabled(bool enabled) override { commandsEnabled = enabled; }
-    void setPauseButtonText(const QString& text) override { pauseText = text; }
     void setProgress(int percent) override { progress = std::min(percent, 100); }
     void revealWindow() override { revealed = true; }
     void showError(const QString& message) override { errors << message; }
@@ -117,7 +120,7 @@ private Q_SLOTS:
         c.setPosition(selStart);
         c.setPosition(selEnd, QTextCursor::KeepAnchor);
         host.editor()->setTextCursor(c);
-        host.state.m_nSpeakType = speakType;
+        host.state.chooseSpeakMode(speakType);
 
         reading.SpeakCurrentDocument();
         QVERIFY(host.state.m_bReadNextPending);
@@ -208,9 +211,11 @@ private Q_SLOTS:
         host.engine.kind = kind;
         ReadingController reading(host);
         host.docs.AddDocument(QStringLiteral("Untitled"), QStringLiteral("abc def"), false);
+        if (alarm)
+            host.state.requestAlarm(7);
         reading.SpeakCurrentDocument();
-        host.state.m_bSpeakingAlarm = alarm;
-        host.state.m_bSpeaking = speaking;
+        if (!speaking)
+            host.state.stop();
         host.progress = -1;
         reading.OnWordReached(4, 3);
         QCOMPARE(host.progress, -1);

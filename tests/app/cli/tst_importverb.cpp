@@ -1,8 +1,11 @@
+#include "ProgramRun.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
+
+using namespace tw::test;
 
 namespace {
 
@@ -11,20 +14,10 @@ QString DataFile(const char* name)
     return QStringLiteral(TW_TEST_DATA_DIR "/import/") + QLatin1String(name);
 }
 
-struct Run
+// tellwick import with `args`; the exit code is -1 when it crashed.
+ProgramRun Tellwick(const QStringList& args)
 {
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
-
-Run Tellwick(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(TW_BUILD_BIN_DIR "/tellwick"), QStringList{QStringLiteral("import")} + args);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    return runTellwick(QStringList{QStringLiteral("import")} + args);
 }
 
 } // namespace
@@ -36,8 +29,8 @@ class TestImportVerb : public QObject
 private Q_SLOTS:
     void plainFormSeparatesDocumentsWithFormFeedLines()
     {
-        const Run run = Tellwick({DataFile("alternative.eml"), DataFile("upper.TXT")});
-        QCOMPARE(run.status, 0);
+        const ProgramRun run = Tellwick({DataFile("alternative.eml"), DataFile("upper.TXT")});
+        QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QByteArray("Hello in plain text.\n\f\nHello in HTML.\n\f\n"
                                      "Upper-case extension\nsecond line\n\f\n"));
         QVERIFY(run.err.isEmpty());
@@ -45,9 +38,9 @@ private Q_SLOTS:
 
     void jsonFormKeepsOrderAndUtf8()
     {
-        const Run run = Tellwick({QStringLiteral("--json"), DataFile("paragraphs.rtf"),
+        const ProgramRun run = Tellwick({QStringLiteral("--json"), DataFile("paragraphs.rtf"),
                                   DataFile("nested.eml")});
-        QCOMPARE(run.status, 0);
+        QCOMPARE(run.exitCode, 0);
         QJsonParseError error;
         const QJsonDocument json = QJsonDocument::fromJson(run.out, &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
@@ -86,15 +79,15 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QFETCH(QString, message);
-        const Run run = Tellwick(args);
-        QCOMPARE(run.status, status);
+        const ProgramRun run = Tellwick(args);
+        QCOMPARE(run.exitCode, status);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
     }
 
     void optionLikeFileNameAfterDoubleDash()
     {
-        const Run run = Tellwick({QStringLiteral("--"), QStringLiteral("--json.txt")});
-        QCOMPARE(run.status, 1);
+        const ProgramRun run = Tellwick({QStringLiteral("--"), QStringLiteral("--json.txt")});
+        QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("--json.txt")), qPrintable(run.err));
     }
 };

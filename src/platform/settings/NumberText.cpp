@@ -1,4 +1,4 @@
-#include "clipboard/core/NumberText.h"
+#include "platform/settings/NumberText.h"
 
 #include <limits>
 
