@@ -230,6 +230,10 @@ private:
     ReadingController* m_reading = nullptr;
     CTrayIcon* m_tray = nullptr;
     handoff::HandoffServer* m_bandServer = nullptr;
+    // The reply or payload of the band frame being handled: a band handler
+    // reads its lParam as one only when it is this, never an lParam posted
+    // from elsewhere.
+    qintptr m_bandCallArgument = 0;
     std::unique_ptr<MainWindowClipboardHost> m_clipHost;
     ClipboardWatcher* m_clipboard = nullptr;
     std::unique_ptr<MainWindowAlarmAnnouncer> m_alarmAnnouncer;

@@ -58,11 +58,15 @@ std::optional<handoff::Frame> CVOXDESKDlg::OnBandFrame(const handoff::Frame& fra
         return std::nullopt;
     if (frame.isCopyData()) {
         BandCopyData data{frame.code, frame.text()};
-        OnPrivateMessage(WM_COPYDATA, 0, reinterpret_cast<qintptr>(&data));
+        m_bandCallArgument = reinterpret_cast<qintptr>(&data);
+        OnPrivateMessage(WM_COPYDATA, 0, m_bandCallArgument);
+        m_bandCallArgument = 0;
         return std::nullopt;
     }
     BandReply reply;
-    OnPrivateMessage(int(frame.message), 0, reinterpret_cast<qintptr>(&reply));
+    m_bandCallArgument = reinterpret_cast<qintptr>(&reply);
+    OnPrivateMessage(int(frame.message), 0, m_bandCallArgument);
+    m_bandCallArgument = 0;
     if (!reply.answered)
         return std::nullopt;
     return handoff::Frame::copyData(reply.code, reply.text);
@@ -70,7 +74,7 @@ std::optional<handoff::Frame> CVOXDESKDlg::OnBandFrame(const handoff::Frame& fra
 
 qintptr CVOXDESKDlg::OnBandQueryVoice(qintptr, qintptr lParam)
 {
-    auto* reply = reinterpret_cast<BandReply*>(lParam);
+    auto* reply = lParam == m_bandCallArgument ? reinterpret_cast<BandReply*>(lParam) : nullptr;
     const QString voice = BandSettings().currentEngine(KeyAccess::Create);
     if (reply)
         *reply = BandReply{true, handoff::CD_VOICE_REPLY, voice};
@@ -79,7 +83,7 @@ qintptr CVOXDESKDlg::OnBandQueryVoice(qintptr, qintptr lParam)
 
 qintptr CVOXDESKDlg::OnBandQueryOutput(qintptr, qintptr lParam)
 {
-    auto* reply = reinterpret_cast<BandReply*>(lParam);
+    auto* reply = lParam == m_bandCallArgument ? reinterpret_cast<BandReply*>(lParam) : nullptr;
     const QString record = handoff::formatOutputRecord(BandSettings().output(KeyAccess::Create));
     if (reply)
         *reply = BandReply{true, handoff::CD_OUTPUT_REPLY, record};
@@ -95,7 +99,8 @@ qintptr CVOXDESKDlg::OnBandConfirmSave(qintptr, qintptr)
 
 qintptr CVOXDESKDlg::OnCopyData(qintptr, qintptr lParam)
 {
-    const auto* data = reinterpret_cast<const BandCopyData*>(lParam);
+    const auto* data =
+        lParam == m_bandCallArgument ? reinterpret_cast<const BandCopyData*>(lParam) : nullptr;
     if (!data)
         return 0;
     switch (data->code) {
