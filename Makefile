@@ -6,12 +6,16 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-tsan package clean
+.PHONY: all deps node-tools configure build run test test-tsan package clean
 
 all: build
 
 deps:
 	scripts/install-deps
+
+# npm tools of the browser tests (playwright-core, web-ext), in the build tree
+node-tools:
+	scripts/install-node-tools $(BUILD)/node-tools
 
 configure: deps
 	@if [ ! -f $(BUILD)/build.ninja ]; then \
@@ -24,7 +28,7 @@ build: configure
 run: build
 	$(BUILD)/bin/voxdesk
 
-test: build
+test: build node-tools
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 900
 
 # The threaded tests (audio device, both speech drivers, the engine layer,
