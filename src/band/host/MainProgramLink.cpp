@@ -45,12 +45,13 @@ void MainProgramLink::ensure(const QStringList& arguments, std::function<void(bo
         return;
     }
     // voxdesk must not write into the browser's message pipe, nor keep it
-    // open after this host has ended.
+    // or the browser's error output open after this host has ended.
     QProcess starter;
     starter.setProgram(m_programPath);
     starter.setArguments(arguments);
     starter.setStandardInputFile(QProcess::nullDevice());
     starter.setStandardOutputFile(QProcess::nullDevice());
+    starter.setStandardErrorFile(QProcess::nullDevice());
     starter.startDetached();
     m_started.start();
     m_timer.start();
