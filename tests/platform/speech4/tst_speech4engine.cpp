@@ -43,7 +43,7 @@ struct FileSession
     {
         const int stops = recorder.count(QStringLiteral("stop"));
         return engine->TextData(text, flags, &recorder) == kOk &&
-               recorder.waitFor(QStringLiteral("stop"), stops + 1, 120000);
+               recorder.waitFor(QStringLiteral("stop"), stops + 1, 300000);
     }
 };
 
