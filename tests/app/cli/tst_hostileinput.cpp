@@ -261,9 +261,10 @@ private Q_SLOTS:
         env.insert(QStringLiteral("TW_TEST_MARKER"), QString::fromUtf8(marker.mid(15)));
         process.setProcessEnvironment(env);
         process.start(kTellwick, {QStringLiteral("import"), QStringLiteral(TW_TEST_DATA_DIR "/import/") + file});
-        // The converter is running once a process besides tellwick carries the marker.
+        // The converter is running once a process besides tellwick carries the
+        // marker (LibreOffice may take long to come up on a busy machine).
         QTRY_VERIFY_WITH_TIMEOUT(processesMarked(marker).size() > 1 || process.state() == QProcess::NotRunning,
-                                 30000);
+                                 120000);
         QVERIFY2(process.state() == QProcess::Running, "the conversion ended before it could be interrupted");
         QTest::qWait(300);
         ::kill(static_cast<pid_t>(process.processId()), signalNumber);
