@@ -185,7 +185,11 @@ export class BandSession {
         // gone
       }
     }
-    process.kill(recorder, 'SIGKILL');
+    try {
+      process.kill(recorder, 'SIGKILL');
+    } catch {
+      // it ended with its child
+    }
   }
 
   hostPids() {
