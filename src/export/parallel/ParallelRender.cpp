@@ -273,9 +273,9 @@ public:
     }
 
 private:
-    PieceSpec specFor(size_t index) const
+    PieceOrder specFor(size_t index) const
     {
-        PieceSpec spec = m_job.voice;
+        PieceOrder spec = m_job.voice;
         spec.first = index == 0;
         spec.last = index + 1 == m_pieces.size();
         return spec;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/parallel/PieceSpec.h"
+#include "export/parallel/PieceOrder.h"
 
 #include <QString>
 
@@ -44,7 +44,7 @@ public:
 struct ParallelJob
 {
     QString text;       // as the voice is to speak it (prepared)
-    PieceSpec voice;    // voice, prosody and output format (first/last unused)
+    PieceOrder voice;    // voice, prosody and output format (first/last unused)
     QString outputPath; // written directly; pieces are made in its folder
     int jobs = 0;       // workers at a time; 0: one per core
     QString workerProgram; // empty: FindPieceWorker()

@@ -1,4 +1,4 @@
-#include "export/parallel/PieceSpec.h"
+#include "export/parallel/PieceOrder.h"
 
 #include <QMap>
 
@@ -13,7 +13,7 @@ QString flag(bool value)
 
 } // namespace
 
-QStringList PieceSpec::toArguments() const
+QStringList PieceOrder::toArguments() const
 {
     QStringList args{QStringLiteral("--voice"),   voiceId,
                      QStringLiteral("--rate"),    QString::number(rate),
@@ -32,7 +32,7 @@ QStringList PieceSpec::toArguments() const
     return args;
 }
 
-std::optional<PieceSpec> PieceSpec::fromArguments(const QStringList& arguments, QString* error)
+std::optional<PieceOrder> PieceOrder::fromArguments(const QStringList& arguments, QString* error)
 {
     QMap<QString, QString> values;
     for (qsizetype i = 0; i + 1 < arguments.size(); i += 2)
@@ -51,7 +51,7 @@ std::optional<PieceSpec> PieceSpec::fromArguments(const QStringList& arguments, 
         ok &= good;
         return value;
     };
-    PieceSpec spec;
+    PieceOrder spec;
     spec.voiceId = values.value(QStringLiteral("--voice"));
     spec.rate = number(QStringLiteral("--rate"), 0);
     spec.volume = number(QStringLiteral("--volume"), 100);

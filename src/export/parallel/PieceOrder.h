@@ -25,7 +25,7 @@ namespace tw::parallel {
 inline constexpr int kWorkerAudioFd = 3;
 inline constexpr int kWorkerScratchFd = 4;
 
-struct PieceSpec
+struct PieceOrder
 {
     QString voiceId;
     int rate = 0;     // -10..10
@@ -37,7 +37,7 @@ struct PieceSpec
     bool last = true;
 
     QStringList toArguments() const;
-    static std::optional<PieceSpec> fromArguments(const QStringList& arguments, QString* error);
+    static std::optional<PieceOrder> fromArguments(const QStringList& arguments, QString* error);
 };
 
 } // namespace tw::parallel

@@ -78,7 +78,7 @@ PieceProcess::~PieceProcess()
     closeAudio();
 }
 
-bool PieceProcess::start(const QString& program, const PieceSpec& spec, const QByteArray& utf8,
+bool PieceProcess::start(const QString& program, const PieceOrder& spec, const QByteArray& utf8,
                          const QString& folder, QString* error)
 {
     const bool mp3 = spec.format == output::OutputFormat::Mp3;

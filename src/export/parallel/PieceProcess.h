@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/parallel/PieceSpec.h"
+#include "export/parallel/PieceOrder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +22,7 @@ public:
     PieceProcess& operator=(const PieceProcess&) = delete;
 
     // Starts `program` on `utf8`; the audio files are made in `folder`.
-    bool start(const QString& program, const PieceSpec& spec, const QByteArray& utf8,
+    bool start(const QString& program, const PieceOrder& spec, const QByteArray& utf8,
                const QString& folder, QString* error);
 
     // The descriptor of the worker's report (standard output), -1 once it

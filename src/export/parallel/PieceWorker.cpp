@@ -1,7 +1,7 @@
 #include "export/parallel/PieceWorker.h"
 
 #include "export/mp3/Mp3Encoder.h"
-#include "export/parallel/PieceSpec.h"
+#include "export/parallel/PieceOrder.h"
 #include "export/parallel/SeamTrim.h"
 #include "platform/speech5/EspeakRuntime.h"
 #include "platform/speech5/TextChunker.h"
@@ -90,7 +90,7 @@ private:
 };
 
 // Speaks the piece chunk by chunk, as the voice does for a whole text.
-bool speakPiece(const QString& text, const PieceSpec& spec, const VoiceToken& voice,
+bool speakPiece(const QString& text, const PieceOrder& spec, const VoiceToken& voice,
                 PauseHolder& holder, qint64* frames)
 {
     EspeakRuntime& runtime = EspeakRuntime::instance();
@@ -136,7 +136,7 @@ bool speakPiece(const QString& text, const PieceSpec& spec, const VoiceToken& vo
     return written;
 }
 
-int mp3RateFor(const PieceSpec& spec, const PcmFormat& wav)
+int mp3RateFor(const PieceOrder& spec, const PcmFormat& wav)
 {
     return spec.mp3.frequency > 0 ? spec.mp3.frequency : wav.sampleRate;
 }
@@ -150,7 +150,7 @@ int RunPieceWorker(const QStringList& arguments)
     if (::getppid() == 1)
         return 1;
     QString error;
-    const std::optional<PieceSpec> spec = PieceSpec::fromArguments(arguments, &error);
+    const std::optional<PieceOrder> spec = PieceOrder::fromArguments(arguments, &error);
     if (!spec)
         return fail(error);
     QFile input;
