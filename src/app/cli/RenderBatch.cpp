@@ -193,10 +193,9 @@ std::optional<int> SubtitleKindsOf(const QString& text)
     return kinds;
 }
 
-bool IsBatchRender(const QStringList& inputs, const QString& output)
+bool IsBatchRender(const QString& output)
 {
-    return inputs.size() > 1 || output.endsWith(QLatin1Char('/')) ||
-           (!output.isEmpty() && QFileInfo(output).isDir());
+    return output.endsWith(QLatin1Char('/')) || (!output.isEmpty() && QFileInfo(output).isDir());
 }
 
 QString BatchOutputName(const QString& input, const QString& extension, const QStringList& taken)

@@ -12,9 +12,9 @@ class VerbParser;
 // "lrc", "srt", "lrc,srt" (any order, any case) as SubtitleKinds.
 std::optional<int> SubtitleKindsOf(const QString& text);
 
-// A render of several files, or into a folder ("-o DIR/" or an existing
-// folder), rather than of one file into one output.
-bool IsBatchRender(const QStringList& inputs, const QString& output);
+// A render into a folder ("-o DIR/", or an existing folder) rather than of
+// one file into one output file. Several inputs need one.
+bool IsBatchRender(const QString& output);
 
 // The output's name in the folder for an input: its file name with the
 // extension replaced, every character a file name cannot hold (or that

@@ -252,7 +252,7 @@ int RunRenderVerb(const QStringList& args)
     }
     const QStringList inputs = parser.positionalArguments();
     const QString outputPath = parser.value(QStringLiteral("o"));
-    if (IsBatchRender(inputs, outputPath))
+    if (IsBatchRender(outputPath))
         return RunRenderBatch(parser, inputs, outputPath, kRenderUsage);
     const std::optional<output::OutputFormat> format = output::formatOfPath(outputPath);
     if (inputs.size() != 1 || outputPath.isEmpty() || !format || parser.isSet(QStringLiteral("format"))) {

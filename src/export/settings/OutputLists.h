@@ -52,7 +52,7 @@ inline constexpr int kMaxVorbisQuality = 10;
 inline constexpr int kMaxOpusQuality = 10;
 inline constexpr int kMaxFlacLevel = 8;
 inline constexpr int kDefaultVorbisQuality = 4;
-inline constexpr int kDefaultOpusQuality = 4;
+inline constexpr int kDefaultOpusQuality = 2;
 inline constexpr int kDefaultFlacLevel = 5;
 int maxQualityFor(OutputFormat format); // 0 for WAV and MP3
 QStringList wavQualityNames();
