@@ -33,8 +33,10 @@ bool readPosition(const QJsonObject& json, const QString& key, int low, qsizetyp
     const QJsonValue value = json.value(key);
     if (!value.isDouble())
         return false;
+    // The range is checked before the fraction: a huge number has no
+    // integer to compare with.
     const double number = value.toDouble();
-    if (number != double(qint64(number)) || number < low || number >= double(high))
+    if (!(number >= low && number < double(high)) || number != double(qint64(number)))
         return false;
     *current = int(number);
     return true;

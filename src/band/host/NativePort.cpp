@@ -12,6 +12,8 @@ namespace tw::band {
 
 namespace {
 
+constexpr int kReaderEndWaitMs = 500;
+
 // Reads exactly `size` bytes unless the input ends first.
 bool readFully(int fd, char* into, qsizetype size)
 {
@@ -42,10 +44,18 @@ NativeInput::NativeInput(int fd, QObject* parent) : QObject(parent), m_fd(fd) {}
 
 NativeInput::~NativeInput()
 {
-    // The reader blocks in read(): it ends with the input, which the
-    // browser closes when it lets the host go. Leave it to the process's end.
-    if (m_thread && m_thread->isRunning())
-        m_thread->setParent(nullptr);
+    if (!m_thread)
+        return;
+    // A reader that saw the input end has finished or is about to.
+    if (m_thread->wait(QDeadlineTimer(kReaderEndWaitMs))) {
+        delete m_thread;
+        return;
+    }
+    // One still blocked in read() ends with the input, which the browser
+    // closes when it lets the host go: it is left to the process's end,
+    // held where it stays reachable.
+    static QList<QThread*> blockedReaders;
+    blockedReaders.append(m_thread);
 }
 
 void NativeInput::start()

@@ -59,7 +59,9 @@ CCoolMenu::CCoolMenu(QObject* parent) : QObject(parent) {}
 
 CCoolMenu::~CCoolMenu()
 {
-    for (const QPointer<QMenu>& menu : m_menus) {
+    // Held as widgets: this object is a child of a menu and may go while
+    // that menu is being destroyed, when it is no longer a QMenu.
+    for (const QPointer<QWidget>& menu : m_menus) {
         if (menu && menu->style() == m_style.get())
             menu->setStyle(nullptr);
     }

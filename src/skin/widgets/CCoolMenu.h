@@ -64,7 +64,7 @@ private:
     QPixmap m_watermark;
     bool m_enabled = true;
     std::unique_ptr<QStyle> m_style;
-    QList<QPointer<QMenu>> m_menus;
+    QList<QPointer<QWidget>> m_menus;
 };
 
 } // namespace tw

@@ -227,7 +227,9 @@ private Q_SLOTS:
 
         QProcess process;
         startTellwick(process, folder, inFolder(args, folder), input);
-        const Run run = finish(process, 30000);
+        // Generous: reading 128 MiB of endless input up to the limit takes
+        // a sanitizer build on a busy machine well over the usual seconds.
+        const Run run = finish(process, 120000);
         QVERIFY2(run.finished, "tellwick did not end");
         QCOMPARE(run.status, status);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));

@@ -76,7 +76,7 @@ void tst_HandoffFrames::badLengths_data()
         << rawHeader(quint32(kHeaderBytes + kMaxRequestPayload + 1)) << kMaxRequestPayload;
     QTest::newRow("zero") << rawHeader(0) << kMaxRequestPayload;
     QTest::newRow("shorter than the header") << rawHeader(7) << kMaxRequestPayload;
-    QTest::newRow("junk") << QByteArray("\xde\xad\xbe\xef junk that is no frame", 29)
+    QTest::newRow("junk") << QByteArray("\xde\xad\xbe\xef junk that is no frame")
                           << kMaxReplyPayload;
 }
 

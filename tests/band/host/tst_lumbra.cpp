@@ -412,6 +412,8 @@ void tst_Lumbra::badInput_data()
         << frame("{\"type\":\"setVoice\",\"label\":\"Nobody (SAPI5)\"}") << "bad-field" << true;
     QTest::newRow("output out of range")
         << frame("{\"type\":\"setOutput\",\"output\":{\"freq\":99}}") << "bad-field" << true;
+    QTest::newRow("output past any integer")
+        << frame("{\"type\":\"setOutput\",\"output\":{\"speed\":3.3e33}}") << "bad-field" << true;
     QTest::newRow("length 0xFFFFFFFF") << QByteArray("\xff\xff\xff\xff{}", 6) << "too-large" << false;
     QTest::newRow("binary junk") << QByteArray("\xde\xad\xbe\xef\x01\x02\x03 junk", 12) << "too-large"
                                  << false;

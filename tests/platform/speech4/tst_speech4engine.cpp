@@ -37,11 +37,13 @@ struct FileSession
         return CreateEnumerator()->Select(voice.mode.modeId, file, &engine) == kOk &&
                engine->Register(&recorder, &key) == kOk;
     }
+    // The end is waited for generously: a sanitizer build synthesises a
+    // long spelled word several times slower than real time.
     bool speak(const QString& text, quint32 flags = 0)
     {
         const int stops = recorder.count(QStringLiteral("stop"));
         return engine->TextData(text, flags, &recorder) == kOk &&
-               recorder.waitFor(QStringLiteral("stop"), stops + 1);
+               recorder.waitFor(QStringLiteral("stop"), stops + 1, 300000);
     }
 };
 
