@@ -10,4 +10,11 @@ namespace tw::cli {
 // it, so an endless or blocked source cannot hang or exhaust the program.
 bool ReadInputText(const QString& path, QString* text, QString* error);
 
+// The text to render from `path`: a plain text file (or "-") read as
+// ReadInputText reads it, any other document Open reads (HTML, RTF, PDF,
+// ...) through the importer, its documents one after another. `title` is
+// the document's title for tags: the importer's, else the file's name
+// without its extension (empty for standard input).
+bool ReadRenderInput(const QString& path, QString* text, QString* title, QString* error);
+
 } // namespace tw::cli

@@ -1,5 +1,7 @@
 #include "app/cli/SpeechOptions.h"
 
+#include "export/tofile/SpeakToFile.h"
+
 #include "app/cli/OptionChecks.h"
 #include "app/cli/VerbParser.h"
 #include "app/cli/Verbs.h"
@@ -37,7 +39,8 @@ bool TakeSpeechOptions(VerbParser& parser, SpeechOptions* options, QString* erro
     return false;
 }
 
-int PrepareEngine(CSpeechEngine& engine, const SpeechOptions& options, bool toFile, QString* error)
+int PrepareEngine(CSpeechEngine& engine, const SpeechOptions& options, bool toFile, QString* error,
+                  QString* voiceName)
 {
     const CSpeechEngine::InitResult init = engine.Initialise();
     if (!init.fatal.isEmpty()) {
@@ -73,6 +76,8 @@ int PrepareEngine(CSpeechEngine& engine, const SpeechOptions& options, bool toFi
         engine.SelectEngine(index, toFile);
     }
     engine.ApplyProsody(prosody.pitch.position, speed, volume);
+    if (voiceName)
+        *voiceName = tofile::VoiceNameForTags(engine.catalogue().at(index).label);
     return ExitOk;
 }
 

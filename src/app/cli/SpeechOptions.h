@@ -28,8 +28,9 @@ bool TakeSpeechOptions(VerbParser& parser, SpeechOptions* options, QString* erro
 
 // Opens the engine layer, selects the voice and applies rate and volume.
 // ExitOk, ExitFailure, or ExitUsage when --rate or --volume is out of the
-// voice's range; `error` says why.
+// voice's range; `error` says why. `voiceName`, when given, receives the
+// selected voice's label without its kind suffix (" (SAPI5)").
 int PrepareEngine(CSpeechEngine& engine, const SpeechOptions& options, bool toFile,
-                   QString* error);
+                   QString* error, QString* voiceName = nullptr);
 
 } // namespace tw::cli

@@ -1,5 +1,6 @@
 #include "app/cli/CliOutput.h"
 #include "app/cli/InputText.h"
+#include "app/cli/RenderBatch.h"
 #include "app/cli/OptionChecks.h"
 #include "app/cli/SpokenWords.h"
 #include "app/cli/SpeechOptions.h"
@@ -29,10 +30,14 @@ namespace {
 const QString kRenderUsage = QStringLiteral(
     "Usage: tellwick render [--voice LABEL] [--rate N] [--volume N] [--quality INDEX]\n"
     "                       [--speed INDEX] [--freq HZ] [--bitrate KBPS] [--channel 0|1]\n"
-    "                       [--vbr Q] [-j N] FILE|- -o OUT.wav|OUT.mp3\n"
-    "Renders a UTF-8 text file to WAV or MP3 (the format follows OUT's extension), as\n"
-    "voxdesk's To File command does. Options override the stored output settings for\n"
-    "this run only.\n"
+    "                       [--vbr Q] [--codec-quality N] [--subtitles lrc|srt|lrc,srt]\n"
+    "                       [-j N] FILE|- -o OUT.wav|.mp3|.ogg|.opus|.flac\n"
+    "       tellwick render [options] [--format wav|mp3|ogg|opus|flac] FILE... -o FOLDER/\n"
+    "Renders a text file (or any document Open reads) to WAV, MP3, Ogg Vorbis, Opus or\n"
+    "FLAC (the format follows OUT's extension), as voxdesk's To File command does.\n"
+    "With several files, or a folder as the output, each file becomes its own output in\n"
+    "that folder, named after it (format: --format, else the stored one), several at a\n"
+    "time. Options override the stored output settings for this run only.\n"
     "  --quality INDEX  WAV quality of eSpeak NG voices, 0..35 (18: 22kHz 16 Bit Mono)\n"
     "  --speed INDEX    write speed of Flite voices, 0..8 (1X..256X; 8: as fast as possible)\n"
     "  --freq HZ        MP3 sample rate: 48000 44100 32000 22050 16000 11025 8000\n"
@@ -40,8 +45,12 @@ const QString kRenderUsage = QStringLiteral(
     "  --channel 0|1    MP3 mono (0) or stereo (1)\n"
     "  --vbr Q          variable MP3 bit rate of quality Q, 0 (best) .. 9; --bitrate is\n"
     "                   then the lowest bit rate\n"
+    "  --codec-quality N  Ogg Vorbis and Opus quality 0 (smallest) .. 10 (best); FLAC\n"
+    "                   compression level 0 (fastest) .. 8 (smallest)\n"
+    "  --subtitles KINDS  also write OUT.lrc and/or OUT.srt, timed to the spoken words\n"
     "  -j, --jobs N     eSpeak NG voices: render on N cores at a time (at most the number\n"
-    "                   of cores; 1: one process). Default: the stored \"Jobs\", else all\n");
+    "                   of cores; 1: one process). Default: the stored \"Jobs\", else all.\n"
+    "                   Several files: N files at a time (default: one per core)\n");
 
 // One numeric option: absent, or a whole number the check accepts.
 bool readChoice(const VerbParser& parser, const QString& name,
@@ -69,7 +78,7 @@ bool listed(const QStringList& names, int value)
 // The stored settings with the command line's choices over them.
 bool applyOverrides(const VerbParser& parser, tofile::ToFileRequest* request, QString* error)
 {
-    std::optional<int> quality, speed, freq, bitrate, channel, vbr, jobs;
+    std::optional<int> quality, speed, freq, bitrate, channel, vbr, jobs, codecQuality;
     const bool ok =
         readChoice(parser, QStringLiteral("quality"), output::isWavQualityIndex, &quality,
                    error) &&
@@ -84,9 +93,32 @@ bool applyOverrides(const VerbParser& parser, tofile::ToFileRequest* request, QS
                    &channel, error) &&
         readChoice(parser, QStringLiteral("vbr"), [](int v) { return v >= 0 && v <= 9; },
                    &vbr, error) &&
-        readChoice(parser, QStringLiteral("jobs"), [](int v) { return v >= 1; }, &jobs, error);
+        readChoice(parser, QStringLiteral("jobs"), [](int v) { return v >= 1; }, &jobs, error) &&
+        readChoice(parser, QStringLiteral("codec-quality"),
+                   [request](int v) {
+                       return v >= 0 && v <= std::max(output::kMaxVorbisQuality, output::maxQualityFor(request->format));
+                   },
+                   &codecQuality, error);
     if (!ok)
         return false;
+    if (codecQuality) {
+        if (!output::isSndfileFormat(request->format) ||
+            *codecQuality > output::maxQualityFor(request->format)) {
+            *error = QStringLiteral("--codec-quality does not accept '%1' for this format")
+                         .arg(*codecQuality);
+            return false;
+        }
+        request->vorbisQuality = request->opusQuality = request->flacLevel = *codecQuality;
+    }
+    if (parser.isSet(QStringLiteral("subtitles"))) {
+        const std::optional<int> kinds = SubtitleKindsOf(parser.value(QStringLiteral("subtitles")));
+        if (!kinds) {
+            *error = QStringLiteral("--subtitles does not accept '%1'")
+                         .arg(parser.value(QStringLiteral("subtitles")));
+            return false;
+        }
+        request->subtitles = *kinds;
+    }
     if (quality)
         request->wavQuality = *quality;
     if (speed)
@@ -106,14 +138,6 @@ bool applyOverrides(const VerbParser& parser, tofile::ToFileRequest* request, QS
     return true;
 }
 
-std::optional<output::OutputFormat> formatOf(const QString& outputPath)
-{
-    if (outputPath.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
-        return output::OutputFormat::Wav;
-    if (outputPath.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
-        return output::OutputFormat::Mp3;
-    return std::nullopt;
-}
 
 // The command line's side of a conversion: no window, progress on standard
 // error when a person watches it.
@@ -197,7 +221,8 @@ QString failureText(const tofile::ToFileResult& result, const QString& refusal)
 void addRenderOptions(VerbParser& parser)
 {
     AddSpeechOptions(parser);
-    for (const char* name : {"quality", "speed", "freq", "bitrate", "channel", "vbr"})
+    for (const char* name : {"quality", "speed", "freq", "bitrate", "channel", "vbr",
+                             "codec-quality", "subtitles", "format"})
         parser.addValueOption({QString::fromLatin1(name)}, QStringLiteral("N"));
     parser.addValueOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("OUT"));
     parser.addValueOption({QStringLiteral("j"), QStringLiteral("jobs")}, QStringLiteral("N"));
@@ -227,11 +252,13 @@ int RunRenderVerb(const QStringList& args)
     }
     const QStringList inputs = parser.positionalArguments();
     const QString outputPath = parser.value(QStringLiteral("o"));
-    const std::optional<output::OutputFormat> format = formatOf(outputPath);
-    if (inputs.size() != 1 || outputPath.isEmpty() || !format) {
+    if (IsBatchRender(outputPath))
+        return RunRenderBatch(parser, inputs, outputPath, kRenderUsage);
+    const std::optional<output::OutputFormat> format = output::formatOfPath(outputPath);
+    if (inputs.size() != 1 || outputPath.isEmpty() || !format || parser.isSet(QStringLiteral("format"))) {
         printErr((outputPath.isEmpty() || format ? QString()
-                                                 : QStringLiteral("the output must end in .wav "
-                                                                  "or .mp3\n")) +
+                                                 : QStringLiteral("the output must end in .wav, "
+                                                                  ".mp3, .ogg, .opus or .flac\n")) +
                  kRenderUsage);
         return ExitUsage;
     }
@@ -240,12 +267,14 @@ int RunRenderVerb(const QStringList& args)
         return ExitFailure;
     }
     QString text;
-    if (!ReadInputText(inputs.first(), &text, &error)) {
+    QString title;
+    if (!ReadRenderInput(inputs.first(), &text, &title, &error)) {
         printErr(error + QLatin1Char('\n'));
         return ExitFailure;
     }
     tofile::ToFileRequest request = tofile::requestFromSettings(Profile(), text, outputPath);
     request.format = *format;
+    request.title = title;
     if (!applyOverrides(parser, &request, &error)) {
         printErr(error + QLatin1Char('\n') + kRenderUsage);
         return ExitUsage;
@@ -257,7 +286,8 @@ int RunRenderVerb(const QStringList& args)
     }
 
     CSpeechEngine engine;
-    if (const int status = PrepareEngine(engine, options, true, &error); status != ExitOk) {
+    if (const int status = PrepareEngine(engine, options, true, &error, &request.artist);
+        status != ExitOk) {
         printErr(error + QLatin1Char('\n'));
         return status;
     }

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -161,9 +162,11 @@ qintptr CVOXDESKDlg::OnSpeakToFile(qintptr, qintptr)
     CDocEditor* editor = doc ? doc->editor : nullptr;
     const QString text = editor ? editor->toPlainText() : QString();
     m_toFileHost = std::make_unique<WindowToFileHost>(*this, editor);
+    tofile::ToFileRequest request = tofile::requestFromSettings(m_profile, text, dialog.outputPath());
+    request.title = OutputBaseName(m_documents->tabControl()->tabText(m_documents->currentDocument()));
+    request.artist = tofile::VoiceNameForTags(m_voice.comboVoice->currentText());
     // With a Flite voice the conversion ends later, from the event loop.
-    tofile::StartSpeakToFile(*m_toFileHost,
-                             tofile::requestFromSettings(m_profile, text, dialog.outputPath()),
+    tofile::StartSpeakToFile(*m_toFileHost, request,
                              [this](const tofile::ToFileResult& result) {
                                  m_toFileHost.reset();
                                  UpdateToolbarStates();

@@ -45,6 +45,11 @@ bool resolveAll(void* handle, LameApi* api)
     ok &= resolve(handle, "lame_encode_flush", &api->encodeFlush);
     ok &= resolve(handle, "lame_mp3_tags_fid", &api->writeTags);
     ok &= resolve(handle, "lame_close", &api->close);
+    // Optional: tagging is an extra, not a reason to refuse the library.
+    resolve(handle, "id3tag_init", &api->id3Init);
+    resolve(handle, "id3tag_v2_only", &api->id3V2Only);
+    resolve(handle, "id3tag_set_textinfo_utf16", &api->id3SetTextUtf16);
+    resolve(handle, "lame_get_id3v2_tag", &api->id3GetV2Tag);
     return ok;
 }
 

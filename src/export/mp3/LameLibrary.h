@@ -38,6 +38,14 @@ struct LameApi
     decltype(&::lame_encode_flush) encodeFlush;
     decltype(&::lame_mp3_tags_fid) writeTags;
     decltype(&::lame_close) close;
+    // ID3v2 tags; null when the library lacks them (the MP3 is then
+    // written without a tag).
+    decltype(&::id3tag_init) id3Init = nullptr;
+    decltype(&::id3tag_v2_only) id3V2Only = nullptr;
+    decltype(&::id3tag_set_textinfo_utf16) id3SetTextUtf16 = nullptr;
+    decltype(&::lame_get_id3v2_tag) id3GetV2Tag = nullptr;
+
+    bool hasId3() const { return id3Init && id3V2Only && id3SetTextUtf16 && id3GetV2Tag; }
 };
 
 enum class LameLoad { Loaded, LibraryMissing, InterfaceMissing };

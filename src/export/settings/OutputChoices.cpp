@@ -1,5 +1,7 @@
 #include "export/settings/OutputChoices.h"
 
+#include "export/settings/OutputSettings.h"
+
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
@@ -66,7 +68,7 @@ OutputChoices loadOutputChoices(const Profile& profile, const std::optional<WavF
 {
     OutputChoices choices;
     choices.format = positionOrDefault(readInt(profile, keys::output::Format),
-                                       static_cast<int>(formatNames().size()), 0);
+                                       static_cast<int>(outputFormatNames().size()), 0);
     choices.wavQuality = wavQualityChoice(profile, voiceFormat);
     choices.speed =
         positionOrDefault(readInt(profile, keys::output::Speed),
@@ -86,6 +88,12 @@ OutputChoices loadOutputChoices(const Profile& profile, const std::optional<WavF
     choices.folder = profile.Read(setting::output::Folder);
     if (choices.folder.isEmpty())
         choices.folder = defaultFolder;
+
+    const OutputSettings stored = readOutputSettings(profile);
+    choices.vorbisQuality = stored.vorbisQuality;
+    choices.opusQuality = stored.opusQuality;
+    choices.flacLevel = stored.flacLevel;
+    choices.subtitles = stored.subtitles;
     return choices;
 }
 
@@ -101,6 +109,10 @@ bool saveOutputChoices(const Profile& profile, const OutputChoices& choices)
                                       numberAt(bitrateNames(), choices.bitrate));
     stored &= profile.WriteProfileInt(section, keys::output::Channel, choices.channel);
     stored &= profile.WriteProfileString(section, keys::output::Folder, choices.folder);
+    stored &= profile.WriteProfileInt(section, keys::output::VorbisQuality, choices.vorbisQuality);
+    stored &= profile.WriteProfileInt(section, keys::output::OpusQuality, choices.opusQuality);
+    stored &= profile.WriteProfileInt(section, keys::output::FlacLevel, choices.flacLevel);
+    stored &= profile.WriteProfileInt(section, keys::output::Subtitles, choices.subtitles);
     return stored;
 }
 

@@ -22,6 +22,12 @@ struct OutputChoices
     int bitrate = kDefaultBitratePosition;
     int channel = 0;
     QString folder;
+    // Ogg Vorbis, Opus and FLAC quality, and the subtitle files (a
+    // SubtitleKinds mask) written beside the audio.
+    int vorbisQuality = kDefaultVorbisQuality;
+    int opusQuality = kDefaultOpusQuality;
+    int flacLevel = kDefaultFlacLevel;
+    int subtitles = 0;
 };
 
 // The positions to select for the stored "Output" values. voiceFormat is the
@@ -34,7 +40,7 @@ OutputChoices loadOutputChoices(const Profile& profile, const std::optional<WavF
 
 // Stores every choice in section "Output": positions for format, quality,
 // speed and channel; the listed numbers for "Freq" and "Bitrate" (0 when
-// nothing is selected). Returns false when the store refused a value.
+// nothing is selected); the libsndfile qualities and "Subtitles". Returns false when the store refused a value.
 bool saveOutputChoices(const Profile& profile, const OutputChoices& choices);
 
 // The list position for a stored frequency: the first entry beginning with

@@ -21,6 +21,25 @@ QStringList formatNames()
     return fromLatin1({"WAV", "MP3"});
 }
 
+QStringList outputFormatNames()
+{
+    return formatNames() + fromLatin1({"Ogg Vorbis", "Opus", "FLAC"});
+}
+
+int maxQualityFor(OutputFormat format)
+{
+    switch (format) {
+    case OutputFormat::OggVorbis:
+        return kMaxVorbisQuality;
+    case OutputFormat::Opus:
+        return kMaxOpusQuality;
+    case OutputFormat::Flac:
+        return kMaxFlacLevel;
+    default:
+        return 0;
+    }
+}
+
 // The 36 qualities are the WAV stream formats, in their order.
 QStringList wavQualityNames()
 {

@@ -21,14 +21,48 @@ bool writeSpeedListEnabled(VoiceKind kind)
     return !wavQualityListEnabled(kind);
 }
 
+bool qualityEnabled(int formatPosition)
+{
+    return formatPosition >= static_cast<int>(OutputFormat::OggVorbis) &&
+           formatPosition <= static_cast<int>(OutputFormat::Flac);
+}
+
 bool mp3ListsEnabled(int formatPosition)
 {
-    return formatPosition != static_cast<int>(OutputFormat::Wav);
+    return formatPosition != static_cast<int>(OutputFormat::Wav) && !qualityEnabled(formatPosition);
 }
 
 QString extensionFor(int formatPosition)
 {
-    return mp3ListsEnabled(formatPosition) ? QStringLiteral(".mp3") : QStringLiteral(".wav");
+    switch (formatPosition) {
+    case static_cast<int>(OutputFormat::Wav):
+        return QStringLiteral(".wav");
+    case static_cast<int>(OutputFormat::OggVorbis):
+        return QStringLiteral(".ogg");
+    case static_cast<int>(OutputFormat::Opus):
+        return QStringLiteral(".opus");
+    case static_cast<int>(OutputFormat::Flac):
+        return QStringLiteral(".flac");
+    default:
+        return QStringLiteral(".mp3");
+    }
+}
+
+std::optional<OutputFormat> formatOfPath(const QString& path)
+{
+    for (int position = 0; position <= static_cast<int>(OutputFormat::Flac); ++position) {
+        if (path.endsWith(extensionFor(position), Qt::CaseInsensitive))
+            return static_cast<OutputFormat>(position);
+    }
+    return std::nullopt;
+}
+
+QString withExtension(const QString& outputPath, const QString& extension)
+{
+    const qsizetype slash = outputPath.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = outputPath.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash + 1 ? outputPath.left(dot) : outputPath;
+    return stem + extension;
 }
 
 QString buildOutputPath(const QString& folder, const QString& fileName, const QString& extension)
@@ -41,6 +75,9 @@ QString buildOutputPath(const QString& folder, const QString& fileName, const QS
 
 QString wavPathFor(const QString& outputPath)
 {
+    const std::optional<OutputFormat> format = formatOfPath(outputPath);
+    if (format == OutputFormat::Opus || format == OutputFormat::Flac)
+        return withExtension(outputPath, QStringLiteral(".wav"));
     return withLastThreeReplaced(outputPath, QLatin1String("wav"));
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The rules that tie the output choices together: which lists apply to the
 // current voice and format, and how the files of a conversion are named.
 namespace tw::output {
@@ -12,11 +14,17 @@ namespace tw::output {
 // speed only to a Flite engine.
 bool wavQualityListEnabled(VoiceKind kind);
 bool writeSpeedListEnabled(VoiceKind kind);
-// Frequency, bit rate and channel apply to MP3 (any format position but 0).
+// Frequency, bit rate and channel apply to MP3 (position 1, and any
+// position that names no format but WAV's 0, as before there were more).
 bool mp3ListsEnabled(int formatPosition);
+// The quality box applies to Ogg Vorbis, Opus and FLAC.
+bool qualityEnabled(int formatPosition);
 
-// ".mp3" for MP3, ".wav" otherwise: the label shown after the file name.
+// ".wav", ".mp3", ".ogg", ".opus", ".flac": the label shown after the file
+// name (".mp3" for a position that names no format but 0).
 QString extensionFor(int formatPosition);
+// The format an output path's extension names (any case), if any.
+std::optional<OutputFormat> formatOfPath(const QString& path);
 
 // folder + "/" + file name + extension; a folder already ending in "/" gets
 // no second separator. The name is taken as typed.
@@ -26,6 +34,9 @@ QString buildOutputPath(const QString& folder, const QString& fileName, const QS
 // "wav" (for an MP3 output it sits next to the MP3 until the encoding
 // succeeds).
 QString wavPathFor(const QString& outputPath);
+// The file beside outputPath with its extension replaced by `extension`
+// (".lrc"); a name without one gets it appended.
+QString withExtension(const QString& outputPath, const QString& extension);
 // The MP3 file the encoder writes for a WAV file: the same name ending in
 // "mp3".
 QString mp3PathFor(const QString& wavPath);

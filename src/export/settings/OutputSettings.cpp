@@ -5,20 +5,41 @@
 #include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
 
+#include <algorithm>
+
 namespace tw::output {
 
 OutputSettings readOutputSettings(const Profile& profile)
 {
     OutputSettings settings;
     const int format = profile.Read(setting::output::Format);
-    settings.format =
-        format == static_cast<int>(OutputFormat::Mp3) ? OutputFormat::Mp3 : OutputFormat::Wav;
+    const bool listed = format >= 0 && format <= static_cast<int>(OutputFormat::Flac);
+    settings.format = listed ? static_cast<OutputFormat>(format) : OutputFormat::Wav;
     const int quality = profile.Read(setting::output::WAV);
     settings.wavQuality = isWavQualityIndex(quality) ? quality : kVoiceOwnWavQuality;
     settings.wavFormat = wavQualityFormat(settings.wavQuality);
     settings.speed = profile.Read(setting::output::Speed);
     settings.realTimeValue = realTimeValueForSpeed(settings.speed);
+    settings.vorbisQuality =
+        std::clamp(profile.Read(setting::output::VorbisQuality), 0, kMaxVorbisQuality);
+    settings.opusQuality = std::clamp(profile.Read(setting::output::OpusQuality), 0, kMaxOpusQuality);
+    settings.flacLevel = std::clamp(profile.Read(setting::output::FlacLevel), 0, kMaxFlacLevel);
+    settings.subtitles = profile.Read(setting::output::Subtitles) & (kLrcSubtitles | kSrtSubtitles);
     return settings;
+}
+
+int OutputSettings::qualityFor(OutputFormat of) const
+{
+    switch (of) {
+    case OutputFormat::OggVorbis:
+        return vorbisQuality;
+    case OutputFormat::Opus:
+        return opusQuality;
+    case OutputFormat::Flac:
+        return flacLevel;
+    default:
+        return 0;
+    }
 }
 
 Mp3Settings readMp3Settings(const Profile& profile)

@@ -21,7 +21,17 @@ struct OutputSettings
     WavFormat wavFormat = kVoiceOwnWavFormat;
     int speed = -1;        // write speed index as stored, -1 when missing
     int realTimeValue = 0; // for a Flite file destination, from speed
+    // Ogg Vorbis, Opus and FLAC: clamped into their ranges.
+    int vorbisQuality = kDefaultVorbisQuality;
+    int opusQuality = kDefaultOpusQuality;
+    int flacLevel = kDefaultFlacLevel;
+    int subtitles = 0; // SubtitleKinds: 1 .lrc, 2 .srt
+
+    // The quality of `format` (0 for WAV and MP3).
+    int qualityFor(OutputFormat format) const;
 };
+
+enum SubtitleKinds : int { kNoSubtitles = 0, kLrcSubtitles = 1, kSrtSubtitles = 2 };
 
 OutputSettings readOutputSettings(const Profile& profile);
 

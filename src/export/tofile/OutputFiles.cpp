@@ -96,9 +96,9 @@ qint64 sizeOf(const QString& path)
 
 } // namespace
 
-OutputFiles::OutputFiles(const QString& outputPath, bool mp3)
-    : m_outputPath(outputPath), m_mp3(mp3),
-      m_wav(mp3 ? output::wavPathFor(outputPath) : outputPath), m_mp3File(outputPath)
+OutputFiles::OutputFiles(const QString& outputPath, bool encoded)
+    : m_outputPath(outputPath), m_encoded(encoded),
+      m_wav(encoded ? output::wavPathFor(outputPath) : outputPath), m_encodedFile(outputPath)
 {
 }
 
@@ -108,12 +108,12 @@ bool OutputFiles::create(QString* error)
         *error = reason;
         return false;
     }
-    return m_wav.create(error) && (!m_mp3 || m_mp3File.create(error));
+    return m_wav.create(error) && (!m_encoded || m_encodedFile.create(error));
 }
 
 Destination OutputFiles::destination() const
 {
-    return Destination{m_wav.path(), m_mp3 ? m_mp3File.path() : QString()};
+    return Destination{m_wav.path(), m_encoded ? m_encodedFile.path() : QString()};
 }
 
 void OutputFiles::commit(TemporaryOutput& file, const QString& as, ToFileResult* result)
@@ -129,7 +129,7 @@ void OutputFiles::commit(TemporaryOutput& file, const QString& as, ToFileResult*
 
 void OutputFiles::keepWav(ToFileResult* result)
 {
-    if (!m_mp3) {
+    if (!m_encoded) {
         commit(m_wav, m_outputPath, result);
         return;
     }
@@ -151,7 +151,7 @@ void OutputFiles::settle(ToFileResult* result)
     // Messages speak of the files the user asked for.
     const Destination temporary = destination();
     for (QString* text : {&result->message, &result->detail}) {
-        for (const QString& path : {temporary.wav, temporary.mp3})
+        for (const QString& path : {temporary.wav, temporary.encoded})
             if (!path.isEmpty())
                 text->replace(path, m_outputPath);
     }
@@ -162,11 +162,11 @@ void OutputFiles::settle(ToFileResult* result)
                          result->detail;
     switch (result->status) {
     case ToFileStatus::Written:
-        commit(m_mp3 ? m_mp3File : m_wav, m_outputPath, result);
+        commit(m_encoded ? m_encodedFile : m_wav, m_outputPath, result);
         break;
     case ToFileStatus::Cancelled:
-        if (m_mp3 && sizeOf(temporary.mp3) > 0)
-            commit(m_mp3File, m_outputPath, result);
+        if (m_encoded && sizeOf(temporary.encoded) > 0)
+            commit(m_encodedFile, m_outputPath, result);
         else if (QString reason; sizeOf(temporary.wav) > 0 && isCompleteWav(temporary.wav, &reason))
             keepWav(result);
         break;
@@ -179,7 +179,7 @@ void OutputFiles::settle(ToFileResult* result)
     }
     // What was not put in place goes.
     m_wav.discard();
-    m_mp3File.discard();
+    m_encodedFile.discard();
 }
 
 } // namespace tw::tofile

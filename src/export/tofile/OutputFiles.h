@@ -39,7 +39,7 @@ QString unwritableReason(const QString& path);
 struct Destination
 {
     QString wav; // the engine's WAV
-    QString mp3; // the encoder's MP3 (MP3 conversions)
+    QString encoded; // the encoder's file (MP3, Ogg Vorbis, Opus, FLAC)
 };
 
 // The files of one conversion, written under temporary names beside the
@@ -49,7 +49,7 @@ struct Destination
 class OutputFiles
 {
 public:
-    OutputFiles(const QString& outputPath, bool mp3);
+    OutputFiles(const QString& outputPath, bool encoded);
 
     bool create(QString* error);
     Destination destination() const;
@@ -66,9 +66,9 @@ private:
     void commit(TemporaryOutput& file, const QString& as, ToFileResult* result);
 
     QString m_outputPath;
-    bool m_mp3;
+    bool m_encoded; // the output is encoded from the WAV
     TemporaryOutput m_wav;
-    TemporaryOutput m_mp3File;
+    TemporaryOutput m_encodedFile;
 };
 
 } // namespace tw::tofile

@@ -2,6 +2,7 @@
 
 #include "export/parallel/ParallelRender.h"
 #include "export/tofile/ToFileTexts.h"
+#include "export/tofile/WordTimeline.h"
 #include "platform/speech5/EspeakRuntime.h"
 #include "reading/core/ReadingSession.h"
 #include "speech/engine/CSpeechEngine.h"
@@ -18,7 +19,10 @@ constexpr qint64 kEventIntervalMs = 30;
 class WindowFeedback final : public parallel::RenderFeedback
 {
 public:
-    explicit WindowFeedback(ToFileHost& host) : m_host(host) { m_sinceEvents.start(); }
+    WindowFeedback(ToFileHost& host, WordTimeline* timeline) : m_host(host), m_timeline(timeline)
+    {
+        m_sinceEvents.start();
+    }
 
     bool stopRequested() override
     {
@@ -34,6 +38,8 @@ public:
     // The last word written is shown, as a reading shows the word it says.
     void eventsJoined(const std::vector<parallel::RenderEvent>& events) override
     {
+        if (m_timeline)
+            m_timeline->addJoined(events);
         const int base = m_host.session().m_nSpeakStart;
         for (auto e = events.rbegin(); e != events.rend(); ++e) {
             if (!e->sentence) {
@@ -45,6 +51,7 @@ public:
 
 private:
     ToFileHost& m_host;
+    WordTimeline* m_timeline;
     QElapsedTimer m_sinceEvents;
 };
 
@@ -58,7 +65,7 @@ bool worthParallel(const ToFileRequest& request, const parallel::ParallelJob& jo
 } // namespace
 
 ParallelAttempt TryParallelRender(ToFileHost& host, const ToFileRequest& request,
-                                  const QString& outputPath)
+                                  const QString& outputPath, WordTimeline* timeline)
 {
     ParallelAttempt attempt;
     parallel::ParallelJob job;
@@ -82,7 +89,9 @@ ParallelAttempt TryParallelRender(ToFileHost& host, const ToFileRequest& request
     job.voice.rate = prosody.rate;
     job.voice.volume = prosody.volume;
     job.voice.wavQuality = request.wavQuality;
-    job.voice.format = request.format;
+    // The other encoded formats are made from the joined WAV.
+    job.voice.format = output::isSndfileFormat(request.format) ? output::OutputFormat::Wav
+                                                               : request.format;
     job.voice.mp3 = request.mp3;
     job.outputPath = outputPath;
     job.jobs = request.jobs;
@@ -90,7 +99,7 @@ ParallelAttempt TryParallelRender(ToFileHost& host, const ToFileRequest& request
 
     if (request.format == output::OutputFormat::Mp3)
         host.showStatus(kConvertingToMp3);
-    WindowFeedback feedback(host);
+    WindowFeedback feedback(host, timeline);
     const parallel::ParallelResult rendered = parallel::RenderInParallel(job, feedback);
     ToFileResult result;
     switch (rendered.status) {

@@ -21,7 +21,10 @@ struct ParallelAttempt
 
 // Renders in parallel when the request allows it (more than one job, a
 // worker program, a text long enough for several pieces).
+// The words joined go to `timeline` when given (subtitles). Ogg Vorbis, Opus
+// and FLAC are rendered as a WAV, which the caller encodes.
+class WordTimeline;
 ParallelAttempt TryParallelRender(ToFileHost& host, const ToFileRequest& request,
-                                  const QString& outputPath);
+                                  const QString& outputPath, WordTimeline* timeline = nullptr);
 
 } // namespace tw::tofile

@@ -1,10 +1,14 @@
 #include "export/tofile/SpeakToFile.h"
 
+#include "export/encoders/SndfileEncoder.h"
+#include "export/mp3/Id3Tag.h"
 #include "export/mp3/Mp3Encoder.h"
 #include "export/settings/OutputRules.h"
 #include "export/tofile/OutputFiles.h"
 #include "export/tofile/ParallelToFile.h"
 #include "export/tofile/ToFileTexts.h"
+#include "export/tofile/WordTimeline.h"
+#include "export/subtitles/SubtitleFiles.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/SettingDefaults.h"
 #include "platform/settings/SettingKeys.h"
@@ -16,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 #include <optional>
 
@@ -129,7 +134,7 @@ ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const Des
     EncodeFeedback feedback(host);
     mp3::Mp3Job job;
     job.wavPath = to.wav;
-    job.mp3Path = to.mp3;
+    job.mp3Path = to.encoded;
     job.settings = request.mp3;
     job.progress = &feedback;
     job.growing = writer;
@@ -142,7 +147,29 @@ ToFileResult encodeMp3(ToFileHost& host, const ToFileRequest& request, const Des
                                                           : ToFileStatus::Written);
 }
 
-// The WAV the engine left, checked, then encoded when MP3 was asked for.
+// Encodes the finished WAV into Ogg Vorbis, Opus or FLAC.
+ToFileResult encodeWithSndfile(ToFileHost& host, const ToFileRequest& request, const Destination& to)
+{
+    host.setCommandsEnabled(false, true);
+    host.showStatus(encoders::EncodingStatusText(request.format));
+    EncodeFeedback feedback(host);
+    encoders::EncodeJob job;
+    job.wavPath = to.wav;
+    job.outputPath = to.encoded;
+    job.format = request.format;
+    job.quality = request.encoderQuality();
+    job.title = request.title;
+    job.artist = request.artist;
+    job.progress = &feedback;
+    const encoders::EncodeResult encoded = encoders::EncodeWithSndfile(job);
+    if (!encoded.succeeded())
+        return make(ToFileStatus::EncodeFailed, encoded.message, encoded.detail);
+    return make(encoded.status == encoders::EncodeStatus::Stopped ? ToFileStatus::Cancelled
+                                                                  : ToFileStatus::Written);
+}
+
+// The WAV the engine left, checked, then encoded when another format was
+// asked for.
 ToFileResult finishWav(ToFileHost& host, const ToFileRequest& request, const Destination& to)
 {
     QString reason;
@@ -150,6 +177,8 @@ ToFileResult finishWav(ToFileHost& host, const ToFileRequest& request, const Des
         return make(ToFileStatus::FileIncomplete, kFileIncomplete, reason);
     if (request.format == output::OutputFormat::Mp3)
         return encodeMp3(host, request, to);
+    if (output::isSndfileFormat(request.format))
+        return encodeWithSndfile(host, request, to);
     return make(ToFileStatus::Written);
 }
 
@@ -290,7 +319,7 @@ ToFileResult completeWav(ToFileHost& host, const QString& wavPath, SpeakOutcome 
 }
 
 ToFileResult speakWithEspeak(ToFileHost& host, const ToFileRequest& request,
-                             const Destination& to)
+                             const Destination& to, WordTimeline* timeline)
 {
     const QString& wavPath = to.wav;
     ReadingSession& session = host.session();
@@ -299,9 +328,11 @@ ToFileResult speakWithEspeak(ToFileHost& host, const ToFileRequest& request,
     host.showStatus(kConvertingToWav);
     ToFileResult result;
     const bool mp3 = request.format == output::OutputFormat::Mp3;
-    ParallelAttempt parallel = TryParallelRender(host, request, mp3 ? to.mp3 : to.wav);
+    ParallelAttempt parallel = TryParallelRender(host, request, mp3 ? to.encoded : to.wav, timeline);
     if (parallel.result) {
         result = *parallel.result;
+        if (result.succeeded() && output::isSndfileFormat(request.format))
+            result = encodeWithSndfile(host, request, to);
     } else if (!voice.BeginFileOutput(wavPath, request.wavQuality)) {
         result = cantOpen(wavPath, voice.lastErrorText());
     } else {
@@ -319,6 +350,10 @@ ToFileResult speakWithEspeak(ToFileHost& host, const ToFileRequest& request,
             result = encodeMp3(host, request, to, &writer);
         } else {
             result = completeWav(host, wavPath, spoken);
+            // After Stop the shorter WAV is the result, as with MP3.
+            if (result.succeeded() && !session.m_bFileCancelled &&
+                output::isSndfileFormat(request.format))
+                result = encodeWithSndfile(host, request, to);
         }
     }
     host.setCommandsEnabled(true, true);
@@ -344,35 +379,99 @@ ToFileRequest requestFromSettings(const Profile& profile, const QString& text,
     request.wavQuality = stored.wavQuality;
     request.realTimeValue = stored.realTimeValue;
     request.mp3 = output::readMp3Settings(profile);
+    request.vorbisQuality = stored.vorbisQuality;
+    request.opusQuality = stored.opusQuality;
+    request.flacLevel = stored.flacLevel;
+    request.subtitles = stored.subtitles;
     request.highlight = profile.Read(setting::editor::Highlite) != 0;
     request.jobs = std::max(0, profile.Read(setting::output::Jobs));
     return request;
 }
 
+QString VoiceNameForTags(const QString& label)
+{
+    QString name = label;
+    for (const QLatin1String suffix : {QLatin1String(" (SAPI5)"), QLatin1String(" (SAPI4)")}) {
+        if (name.endsWith(suffix))
+            name.chop(suffix.size());
+    }
+    return name;
+}
+
+int ToFileRequest::encoderQuality() const
+{
+    switch (format) {
+    case output::OutputFormat::OggVorbis:
+        return vorbisQuality;
+    case output::OutputFormat::Opus:
+        return opusQuality;
+    case output::OutputFormat::Flac:
+        return flacLevel;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+// The title and voice in front of a finished (or stopped) MP3.
+void tagMp3(const ToFileRequest& request, const Destination& to, ToFileResult* result)
+{
+    const bool hasAudio = result->status == ToFileStatus::Written ||
+                          (result->status == ToFileStatus::Cancelled && QFileInfo(to.encoded).size() > 0);
+    if (request.format != output::OutputFormat::Mp3 || !hasAudio)
+        return;
+    QString error;
+    if (!mp3::PrependId3v2Tag(to.encoded, request.title, request.artist, &error))
+        *result = make(ToFileStatus::FileIncomplete, kFileIncomplete, error);
+}
+
+// The subtitles beside a written output, from the words the voice spoke.
+void writeSubtitles(const ToFileRequest& request, const WordTimeline& timeline, ToFileResult* result)
+{
+    const std::vector<subtitles::SubtitleLine> lines = subtitles::BuildSubtitleLines(
+        request.text, timeline.words(), encoders::AudioDurationMs(request.outputPath));
+    subtitles::SubtitleRequest files{request.outputPath, request.subtitles, request.title,
+                                     request.artist};
+    QString error;
+    if (!subtitles::WriteSubtitleFiles(files, lines, &error)) {
+        result->status = ToFileStatus::SubtitlesFailed;
+        result->message = kSubtitlesFailed;
+        result->detail = error;
+    }
+}
+
+} // namespace
+
 void StartSpeakToFile(ToFileHost& host, const ToFileRequest& request, ToFileDone done)
 {
     // The conversion writes under temporary names; they are put in place
     // (or removed) when it reports.
-    const bool mp3 = request.format == output::OutputFormat::Mp3;
-    auto files = std::make_shared<OutputFiles>(request.outputPath, mp3);
-    const auto report = [outputPath = request.outputPath, files,
-                         done = std::move(done)](ToFileResult result) {
+    const bool encoded = request.format != output::OutputFormat::Wav;
+    auto files = std::make_shared<OutputFiles>(request.outputPath, encoded);
+    std::shared_ptr<WordTimeline> timeline;
+    if (request.subtitles != output::kNoSubtitles)
+        timeline = std::make_shared<WordTimeline>(host.engine(), host.session());
+    const auto report = [request, files, timeline, done = std::move(done)](ToFileResult result) {
+        tagMp3(request, files->destination(), &result);
         files->settle(&result);
-        result.outputPath = outputPath;
+        result.outputPath = request.outputPath;
+        if (timeline && result.status == ToFileStatus::Written)
+            writeSubtitles(request, *timeline, &result);
         done(result);
     };
     if (request.text.isEmpty())
         return report(make(ToFileStatus::NothingToSpeak, kNothingToConvert));
     QString error;
     if (!files->create(&error))
-        return report(cantOpen(mp3 ? output::wavPathFor(request.outputPath) : request.outputPath,
+        return report(cantOpen(encoded ? output::wavPathFor(request.outputPath) : request.outputPath,
                                error));
     host.setCommandsEnabled(false, false);
     if (host.engine().engineKind() == kEngineKind4) {
         auto* conversion = new FliteConversion(host, request, files->destination(), report);
         conversion->start();
     } else {
-        report(speakWithEspeak(host, request, files->destination()));
+        report(speakWithEspeak(host, request, files->destination(), timeline.get()));
     }
 }
 

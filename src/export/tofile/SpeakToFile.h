@@ -26,7 +26,8 @@ enum class ToFileStatus {
     VoiceRefused,   // no engine, or the engine refused the text
     CannotOpenFile, // the WAV file could not be created
     FileIncomplete, // the engine's WAV could not be completed (full disk...)
-    EncodeFailed,   // the MP3 encoder failed; its WAV is kept
+    EncodeFailed,   // the encoder (MP3, Ogg Vorbis, Opus, FLAC) failed; its WAV is kept
+    SubtitlesFailed, // the audio is written, its subtitle files are not
 };
 
 struct ToFileResult
@@ -47,18 +48,33 @@ struct ToFileRequest
     // text; an eSpeak NG voice gets whatever the host's speakIntoFile hands
     // over.
     QString text;
-    QString outputPath; // ".wav" or ".mp3", as the user chose it
+    QString outputPath; // ".wav", ".mp3", ".ogg", ".opus" or ".flac", as the user chose it
     output::OutputFormat format = output::OutputFormat::Wav;
     int wavQuality = output::kVoiceOwnWavQuality; // eSpeak NG: 0..35
     int realTimeValue = 0;                        // Flite: 0x0100 = real time, 0 = flat out
     output::Mp3Settings mp3;
+    // Ogg Vorbis and Opus 0..10, FLAC compression 0..8.
+    int vorbisQuality = output::kDefaultVorbisQuality;
+    int opusQuality = output::kDefaultOpusQuality;
+    int flacLevel = output::kDefaultFlacLevel;
+    // Tags of the encoded formats (ID3v2 in an MP3, Vorbis comments in the
+    // others): the document's title and the voice as the artist. Empty: none.
+    QString title;
+    QString artist;
+    int subtitles = output::kNoSubtitles; // SubtitleKinds beside the output
     bool highlight = true; // Flite: follow the words in the document (Editor/Highlite)
     // eSpeak NG: worker processes at a time (0: one per core, 1: none, the
     // voice of this process renders), and the worker program (empty: the
     // installed one).
     int jobs = 0;
     QString workerProgram;
+
+    int encoderQuality() const;
 };
+
+// A voice's label as the artist of a tag: without its kind suffix
+// ("English (America) (SAPI5)" gives "English (America)").
+QString VoiceNameForTags(const QString& label);
 
 // A request with the stored "Output", "Mp3 Option" and Editor/Highlite
 // settings, read now: nothing is read again while the conversion runs.
@@ -103,8 +119,9 @@ using ToFileDone = std::function<void(const ToFileResult&)>;
 
 // Starts one conversion with the engine's current voice and calls `done`
 // with its result once it is over. The WAV goes to the output path (WAV)
-// or to intermediateWavPath (MP3), which the encoder removes once the MP3
-// is complete; with an eSpeak NG voice the encoder follows the voice while
+// or to intermediateWavPath (the encoded formats), which is removed once
+// the encoded file is complete; the encoded formats are made from the
+// finished WAV, except MP3, which with an eSpeak NG voice the encoder follows the voice while
 // it writes, and the whole conversion runs before this returns. A Flite
 // voice writes while the caller's event loop runs: the session's end of the
 // WAV step (or Stop, after which the partial WAV stays) carries the

@@ -13,6 +13,8 @@ inline const QString kCantOpenFile = QStringLiteral("Can't open the file!");
 inline const QString kNothingToConvert = QStringLiteral("There is no text to convert.");
 inline const QString kVoiceRefused =
     QStringLiteral("The voice refused the text: nothing was written.");
+inline const QString kSubtitlesFailed =
+    QStringLiteral("The audio file is written, but its subtitles could not be.");
 inline const QString kFileIncomplete = QStringLiteral("The file could not be written completely.");
 
 } // namespace tw::tofile

@@ -2,7 +2,9 @@
 #include "export/widgets/COutputOption.h"
 
 #include "export/settings/OutputRules.h"
+#include "export/settings/OutputSettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace tw::output {
@@ -85,12 +88,16 @@ QWidget* COutputOption::control(OutputOptionId id) const
 
 void COutputOption::createControls()
 {
-    m_format = dropDown(OutputOptionId::FormatList, "formatList", formatNames(), this);
+    m_format = dropDown(OutputOptionId::FormatList, "formatList", outputFormatNames(), this);
     m_quality = dropDown(OutputOptionId::QualityList, "qualityList", {}, this);
     m_speed = dropDown(OutputOptionId::SpeedList, "speedList", writeSpeedNames(), this);
     m_frequency = dropDown(OutputOptionId::FrequencyList, "frequencyList", frequencyNames(), this);
     m_bitrate = dropDown(OutputOptionId::BitrateList, "bitrateList", bitrateNames(), this);
     m_channel = dropDown(OutputOptionId::ChannelList, "channelList", channelNames(), this);
+    m_encoderQuality =
+        tagged(new QSpinBox(this), OutputOptionId::EncoderQualitySpin, "encoderQualitySpin");
+    m_subtitles = tagged(new QCheckBox(QStringLiteral("Write subtitles beside the audio (.lrc and .srt)"), this),
+                         OutputOptionId::SubtitlesCheck, "subtitlesCheck");
     m_fileName = tagged(new QLineEdit(this), OutputOptionId::FileNameEdit, "fileNameEdit");
     m_extension = tagged(new QLabel(this), OutputOptionId::ExtensionLabel, "extensionLabel");
     m_folder = tagged(new QLineEdit(this), OutputOptionId::FolderEdit, "folderEdit");
@@ -106,6 +113,7 @@ void COutputOption::createControls()
     // The format rules follow a confirmed choice, as the list's selection-end
     // notification did; programmatic changes go through initialise().
     connect(m_format, &QComboBox::activated, this, &COutputOption::applyFormatRules);
+    connect(m_encoderQuality, &QSpinBox::valueChanged, this, &COutputOption::keepEncoderQuality);
     connect(m_browse, &QPushButton::clicked, this, &COutputOption::chooseFolder);
     connect(m_ok, &QPushButton::clicked, this, &COutputOption::accept);
     connect(m_cancel, &QPushButton::clicked, this, &COutputOption::reject);
@@ -134,6 +142,13 @@ void COutputOption::createLayout()
     mp3->addWidget(m_channel, 2, 1);
     mp3->setColumnStretch(1, 1);
 
+    auto* encoderGroup = new QGroupBox(QStringLiteral("Ogg Vorbis, Opus and FLAC:"), this);
+    auto* encoder = new QGridLayout(encoderGroup);
+    encoder->addWidget(label("Quality:", encoderGroup), 0, 0);
+    encoder->addWidget(m_encoderQuality, 0, 1);
+    encoder->addWidget(label("(FLAC: compression level)", encoderGroup), 0, 2);
+    encoder->setColumnStretch(1, 1);
+
     auto* file = new QGridLayout;
     file->addWidget(label("File Name:", this), 0, 0);
     file->addWidget(m_fileName, 0, 1);
@@ -151,6 +166,8 @@ void COutputOption::createLayout()
     auto* page = new QVBoxLayout(this);
     page->addLayout(wav);
     page->addWidget(mp3Group);
+    page->addWidget(encoderGroup);
+    page->addWidget(m_subtitles);
     page->addLayout(file);
     page->addStretch(1);
     page->addLayout(buttons);
@@ -161,6 +178,9 @@ void COutputOption::initialise()
 {
     const OutputChoices choices =
         loadOutputChoices(m_setup.profile, m_setup.voiceFormat, m_setup.defaultFolder);
+    m_encoderChoices = choices;
+    m_storedSubtitles = choices.subtitles;
+    m_subtitles->setChecked(choices.subtitles != kNoSubtitles);
     m_format->setCurrentIndex(choices.format);
     applyFormatRules();
     if (m_setup.voiceFormat)
@@ -184,6 +204,32 @@ void COutputOption::applyFormatRules()
     m_bitrate->setEnabled(mp3);
     m_channel->setEnabled(mp3);
     m_extension->setText(extensionFor(format));
+
+    const bool encoded = qualityEnabled(format);
+    const OutputFormat chosen = encoded ? static_cast<OutputFormat>(format) : OutputFormat::OggVorbis;
+    const QSignalBlocker quiet(m_encoderQuality);
+    m_encoderQuality->setRange(0, maxQualityFor(chosen));
+    m_encoderQuality->setValue(chosen == OutputFormat::OggVorbis ? m_encoderChoices.vorbisQuality
+                               : chosen == OutputFormat::Opus    ? m_encoderChoices.opusQuality
+                                                                 : m_encoderChoices.flacLevel);
+    m_encoderQuality->setEnabled(encoded);
+}
+
+void COutputOption::keepEncoderQuality(int value)
+{
+    switch (static_cast<OutputFormat>(m_format->currentIndex())) {
+    case OutputFormat::OggVorbis:
+        m_encoderChoices.vorbisQuality = value;
+        break;
+    case OutputFormat::Opus:
+        m_encoderChoices.opusQuality = value;
+        break;
+    case OutputFormat::Flac:
+        m_encoderChoices.flacLevel = value;
+        break;
+    default:
+        break;
+    }
 }
 
 void COutputOption::chooseFolder()
@@ -203,6 +249,13 @@ OutputChoices COutputOption::currentChoices() const
     choices.bitrate = m_bitrate->currentIndex();
     choices.channel = m_channel->currentIndex();
     choices.folder = m_folder->text();
+    choices.vorbisQuality = m_encoderChoices.vorbisQuality;
+    choices.opusQuality = m_encoderChoices.opusQuality;
+    choices.flacLevel = m_encoderChoices.flacLevel;
+    // A kind chosen on the command line or by hand stays while ticked.
+    const int both = kLrcSubtitles | kSrtSubtitles;
+    choices.subtitles = m_subtitles->isChecked() ? (m_storedSubtitles != 0 ? m_storedSubtitles : both)
+                                                 : kNoSubtitles;
     return choices;
 }
 

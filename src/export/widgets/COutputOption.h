@@ -8,10 +8,12 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace tw::output {
 
@@ -31,6 +33,9 @@ enum class OutputOptionId : int {
     FolderEdit = 1053,
     FileNameEdit = 1055,
     ExtensionLabel = 1056,
+    // Added with the Ogg Vorbis, Opus and FLAC formats.
+    EncoderQualitySpin = 1057,
+    SubtitlesCheck = 1058,
 };
 
 // The output settings dialog shown before every speak-to-file conversion: it
@@ -59,7 +64,7 @@ public:
 
     explicit COutputOption(Setup setup, QWidget* parent = nullptr);
 
-    // Valid after OK: folder + "/" + file name + ".wav" or ".mp3".
+    // Valid after OK: folder + "/" + file name + the format's extension.
     QString outputPath() const { return m_outputPath; }
 
     QWidget* control(OutputOptionId id) const;
@@ -74,6 +79,7 @@ private:
     void createLayout();
     void initialise();
     void applyFormatRules();
+    void keepEncoderQuality(int value);
     void chooseFolder();
     OutputChoices currentChoices() const;
 
@@ -85,6 +91,12 @@ private:
     QComboBox* m_frequency = nullptr;
     QComboBox* m_bitrate = nullptr;
     QComboBox* m_channel = nullptr;
+    QSpinBox* m_encoderQuality = nullptr;
+    QCheckBox* m_subtitles = nullptr;
+    // The qualities of Ogg Vorbis, Opus and FLAC: the box shows the one of
+    // the selected format.
+    OutputChoices m_encoderChoices;
+    int m_storedSubtitles = 0;
     QLineEdit* m_fileName = nullptr;
     QLabel* m_extension = nullptr;
     QLineEdit* m_folder = nullptr;

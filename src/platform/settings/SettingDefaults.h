@@ -107,6 +107,11 @@ inline const IntSetting Channel{keys::section::Output, keys::output::Channel, 0}
 inline const StringSetting Folder{keys::section::Output, keys::output::Folder, {}};
 // 0: as many pieces at a time as the machine has cores.
 inline const IntSetting Jobs{keys::section::Output, keys::output::Jobs, 0};
+// Vorbis and Opus 0..10, FLAC 0..8; no subtitles unless asked for.
+inline const IntSetting VorbisQuality{keys::section::Output, keys::output::VorbisQuality, 4};
+inline const IntSetting OpusQuality{keys::section::Output, keys::output::OpusQuality, 2};
+inline const IntSetting FlacLevel{keys::section::Output, keys::output::FlacLevel, 5};
+inline const IntSetting Subtitles{keys::section::Output, keys::output::Subtitles, 0};
 } // namespace output
 
 namespace mp3 {

@@ -87,6 +87,12 @@ inline const QString Channel = QStringLiteral("Channel");
 inline const QString Folder = QStringLiteral("Folder");
 // Worker processes of an eSpeak NG render at a time; 0 or missing: one per core.
 inline const QString Jobs = QStringLiteral("Jobs");
+// Quality of the formats encoded by libsndfile, and the subtitle files
+// written beside the audio (a SubtitleKinds mask: 1 .lrc, 2 .srt).
+inline const QString VorbisQuality = QStringLiteral("VorbisQuality");
+inline const QString OpusQuality = QStringLiteral("OpusQuality");
+inline const QString FlacLevel = QStringLiteral("FlacLevel");
+inline const QString Subtitles = QStringLiteral("Subtitles");
 } // namespace output
 
 namespace mp3 {

@@ -41,6 +41,7 @@ public:
         for (const WordMark& w : words) {
             const quint64 cookie =
                 Pack({kEventWord, m_job.epoch, m_job.id, static_cast<quint32>(w.offset)});
+            m_engine.queueWordFrame(cookie, base + w.frame);
             if (sink->addMarker(base + w.frame, cookie, m_job.generation) == kAudioPurged)
                 return false;
         }
@@ -423,6 +424,25 @@ void FliteEngine::post(EventKind kind, quint16 job, quint32 value)
         Qt::QueuedConnection);
 }
 
+void FliteEngine::queueWordFrame(quint64 cookie, qint64 frame)
+{
+    std::lock_guard lock(m_wordFramesMutex);
+    m_wordFrames.emplace_back(cookie, frame);
+}
+
+quint64 FliteEngine::wordTimeStamp(quint64 cookie)
+{
+    std::lock_guard lock(m_wordFramesMutex);
+    // Markers come due in order; those of purged text never come.
+    while (!m_wordFrames.empty()) {
+        const auto [queued, frame] = m_wordFrames.front();
+        m_wordFrames.pop_front();
+        if (queued == cookie)
+            return static_cast<quint64>(frame) * 1000 / kEngineSampleRate;
+    }
+    return timeStamp();
+}
+
 quint64 FliteEngine::timeStamp() const
 {
     return static_cast<quint64>(m_sink->playedPosition()) * 1000 / kEngineSampleRate;
@@ -463,7 +483,7 @@ void FliteEngine::deliver(quint64 cookie)
         if (e.kind == kEventTextStarted)
             it->second->TextDataStarted(timeStamp());
         else if (e.kind == kEventWord)
-            it->second->WordPosition(timeStamp(), e.value);
+            it->second->WordPosition(wordTimeStamp(cookie), e.value);
         else
             it->second->BookMark(timeStamp(), e.value);
         return;

@@ -101,6 +101,8 @@ private:
     void deliver(quint64 cookie);
     void notifySinks(EventKind kind, quint32 value);
     quint64 timeStamp() const;
+    void queueWordFrame(quint64 cookie, qint64 frame);
+    quint64 wordTimeStamp(quint64 cookie);
     quint16 currentEpoch() const;
 
     const FliteVoice& m_voice;
@@ -124,6 +126,11 @@ private:
     std::shared_ptr<bool> m_alive;
     std::map<quint32, ITTSNotifySink*> m_sinks;
     std::map<quint16, ITTSBufNotifySink*> m_buffers;
+    // Where each queued word marker sits in the audio (frames), in the order
+    // the markers come due: a word's notification carries the time of the
+    // word itself, not of whatever has been written by the time it arrives.
+    std::mutex m_wordFramesMutex;
+    std::deque<std::pair<quint64, qint64>> m_wordFrames;
     quint16 m_nextJob = 0;
     bool m_runOpen = false;
     bool m_audioStarted = false;

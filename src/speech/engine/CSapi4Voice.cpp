@@ -1,6 +1,8 @@
 #include "speech/engine/CSapi4Voice.h"
 
 #include "speech/engine/SpeechEvents.h"
+#include "platform/speech4/AudioSink.h"
+#include "platform/speech4/FliteSynthesizer.h"
 
 namespace tw {
 
@@ -29,22 +31,26 @@ private:
 class CSapi4Voice::BufferSink final : public ITTSBufNotifySink
 {
 public:
-    explicit BufferSink(SpeechEvents& events) : m_events(events) {}
+    BufferSink(SpeechEvents& events, qint64& lastWordMs) : m_events(events), m_lastWordMs(lastWordMs)
+    {
+    }
     void TextDataStarted(quint64) override { Q_EMIT m_events.speechStarted(); }
     void TextDataDone(quint64, quint32) override {}
     void BookMark(quint64, quint32) override {}
-    void WordPosition(quint64, quint32 offset) override
+    void WordPosition(quint64 timeStamp, quint32 offset) override
     {
+        m_lastWordMs = qint64(timeStamp);
         Q_EMIT m_events.wordReached(static_cast<int>(offset), -1);
     }
 
 private:
     SpeechEvents& m_events;
+    qint64& m_lastWordMs;
 };
 
 CSapi4Voice::CSapi4Voice(SpeechEvents& events)
     : m_events(events), m_notify(std::make_unique<NotifySink>(events)),
-      m_bufferNotify(std::make_unique<BufferSink>(events))
+      m_bufferNotify(std::make_unique<BufferSink>(events, m_lastWordMs))
 {
 }
 
@@ -120,7 +126,10 @@ bool CSapi4Voice::SpeakTagged(const QString& text)
 
 bool CSapi4Voice::OpenFile(const QString& path)
 {
-    return m_file && m_file->Set(path, 1) == kOk;
+    if (!m_file || m_file->Set(path, 1) != kOk)
+        return false;
+    m_fileStartMs = m_file->Sink()->writePosition() * 1000 / speech4::kEngineSampleRate;
+    return true;
 }
 
 void CSapi4Voice::SetRealTime(quint16 factor)

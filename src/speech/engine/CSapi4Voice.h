@@ -65,11 +65,18 @@ public:
 
     quint32 sinkKey() const { return m_sinkKey; }
 
+    // Where the word last reported sits in the file being written, in
+    // milliseconds from the file's start (the engine's audio before
+    // OpenFile is not in the file).
+    qint64 lastWordFileMs() const { return m_lastWordMs - m_fileStartMs; }
+
 private:
     class NotifySink;
     class BufferSink;
 
     QString m_lastText;
+    qint64 m_lastWordMs = 0;
+    qint64 m_fileStartMs = 0;
 
     SpeechEvents& m_events;
     std::unique_ptr<speech4::ITTSEnum> m_enumerator;

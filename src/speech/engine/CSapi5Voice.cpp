@@ -205,6 +205,7 @@ void CSapi5Voice::OnSapiEvents()
             Q_EMIT m_events.speechFinished();
             break;
         case VoiceEventKind::WordBoundary:
+            m_lastWordFrame = event.audioFrame;
             Q_EMIT m_events.wordReached(event.offset, event.length);
             break;
         default:

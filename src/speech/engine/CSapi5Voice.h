@@ -67,6 +67,9 @@ public:
     QString lastErrorText() const { return m_lastError; }
     // The text last handed over: word offsets point into it.
     const QString& lastText() const { return m_lastText; }
+    // Where the word last reported sits in the voice's output, in frames of
+    // its own 22 050 Hz (for a file: from the file's start).
+    qint64 lastWordFrame() const { return m_lastWordFrame; }
 
 private:
     void OnSapiEvents();
@@ -77,6 +80,7 @@ private:
     std::shared_ptr<WavFileStream> m_file;
     QString m_lastError;
     QString m_lastText;
+    qint64 m_lastWordFrame = 0;
     QString* m_capture = nullptr;
 };
 

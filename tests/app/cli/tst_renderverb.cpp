@@ -147,7 +147,11 @@ private Q_SLOTS:
         QTest::newRow("no output") << L({"TEXT"});
         QTest::newRow("no input") << L({"-o", "x.wav"});
         QTest::newRow("two inputs") << L({"TEXT", "TEXT", "-o", "x.wav"});
-        QTest::newRow("other extension") << L({"TEXT", "-o", "x.ogg"});
+        QTest::newRow("other extension") << L({"TEXT", "-o", "x.aac"});
+        QTest::newRow("codec quality for WAV") << L({"--codec-quality", "3", "TEXT", "-o", "x.wav"});
+        QTest::newRow("FLAC level 9") << L({"--codec-quality", "9", "TEXT", "-o", "x.flac"});
+        QTest::newRow("unknown subtitles") << L({"--subtitles", "vtt", "TEXT", "-o", "x.ogg"});
+        QTest::newRow("batch format unknown") << L({"--format", "aac", "TEXT", "-o", "x.d/"});
         QTest::newRow("quality 36") << L({"--quality", "36", "TEXT", "-o", "x.wav"});
         QTest::newRow("speed 9") << L({"--speed", "9", "TEXT", "-o", "x.wav"});
         QTest::newRow("unlisted frequency") << L({"--freq", "12345", "TEXT", "-o", "x.mp3"});

@@ -382,6 +382,10 @@ void tst_ParallelRender::mp3LikeSerial()
     const QByteArray tagFrame = bytes.left(first.bytes);
     QFile serialFile(serial);
     QVERIFY(serialFile.open(QIODevice::ReadOnly));
+    // The serial render carries an ID3v2 tag (title, voice) before its frames.
+    const QByteArray id3 = serialFile.peek(10);
+    if (id3.startsWith("ID3"))
+        serialFile.seek(10 + ((id3[6] & 0x7F) << 21 | (id3[7] & 0x7F) << 14 | (id3[8] & 0x7F) << 7 | (id3[9] & 0x7F)));
     QCOMPARE(HoldsTag(tagFrame), HoldsTag(serialFile.read(first.bytes)));
     FrameCounter frames;
     if (HoldsTag(tagFrame)) {

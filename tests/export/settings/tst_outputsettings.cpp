@@ -118,6 +118,9 @@ private Q_SLOTS:
         QTest::newRow("eSpeak MP3") << VoiceKind::Sapi5 << 1 << true << false << true << ".mp3";
         QTest::newRow("Flite WAV") << VoiceKind::Sapi4 << 0 << false << true << false << ".wav";
         QTest::newRow("Flite MP3") << VoiceKind::Sapi4 << 1 << false << true << true << ".mp3";
+        QTest::newRow("Ogg Vorbis") << VoiceKind::Sapi5 << 2 << true << false << false << ".ogg";
+        QTest::newRow("Opus") << VoiceKind::Sapi4 << 3 << false << true << false << ".opus";
+        QTest::newRow("FLAC") << VoiceKind::Sapi5 << 4 << true << false << false << ".flac";
         QTest::newRow("no format selected counts as MP3")
             << VoiceKind::Sapi5 << -1 << true << false << true << ".mp3";
     }
@@ -231,7 +234,7 @@ private Q_SLOTS:
         QTest::newRow("saved -1 quality: the voice's format")
             << lines({"Output/WAV=-1"}) << voice << QList<int>{0, 18, 7, 4, 13, 0} << "/default";
         QTest::newRow("values naming no entry select the defaults")
-            << lines({"Output/Format=4", "Output/WAV=36", "Output/Speed=9", "Output/Freq=12345",
+            << lines({"Output/Format=5", "Output/WAV=36", "Output/Speed=9", "Output/Freq=12345",
                       "Output/Bitrate=100", "Output/Channel=2", "Output/Folder='"})
             << voice << QList<int>{0, 18, 7, 4, 13, 0} << "/default";
     }
@@ -298,6 +301,8 @@ private Q_SLOTS:
             << 18 << 22050 << 16 << 1 << 0x100;
         QTest::newRow("chosen quality") << lines({"Output/WAV=3", "Output/Speed=7"})
                                         << OutputFormat::Wav << 3 << 8000 << 16 << 2 << 0x8000;
+        QTest::newRow("FLAC") << lines({"Output/Format=4"}) << OutputFormat::Flac << 18 << 22050 << 16
+                              << 1 << 0;
         QTest::newRow("unknown format number is WAV")
             << lines({"Output/Format=7", "Output/WAV=35"}) << OutputFormat::Wav << 35 << 48000 << 16
             << 2 << 0;

@@ -2,7 +2,9 @@
 #include "export/widgets/COutputOption.h"
 #include "platform/settings/Profile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,7 +103,7 @@ private Q_SLOTS:
                 names << combo->itemText(i);
             return names;
         };
-        QCOMPARE(items(OutputOptionId::FormatList), formatNames());
+        QCOMPARE(items(OutputOptionId::FormatList), outputFormatNames());
         QCOMPARE(items(OutputOptionId::QualityList), wavQualityNames());
         QCOMPARE(items(OutputOptionId::SpeedList), writeSpeedNames());
         QCOMPARE(items(OutputOptionId::FrequencyList), frequencyNames());
@@ -172,6 +174,42 @@ private Q_SLOTS:
         QVERIFY(!enabled(dialog, OutputOptionId::FrequencyList));
         QVERIFY(!enabled(dialog, OutputOptionId::ChannelList));
         QCOMPARE(text(dialog, OutputOptionId::ExtensionLabel), QStringLiteral(".wav"));
+    }
+
+    // Each encoded format keeps its own quality: the box shows the selected
+    // format's and OK stores all three, with the subtitle check box.
+    void encoderQualitiesAndSubtitlesAreStored()
+    {
+        Profile().WriteProfileInt(QStringLiteral("Output"), QStringLiteral("FlacLevel"), 7);
+        COutputOption dialog(setupFor(VoiceKind::Sapi4));
+        QComboBox* format = list(dialog, OutputOptionId::FormatList);
+        auto* quality = qobject_cast<QSpinBox*>(dialog.control(OutputOptionId::EncoderQualitySpin));
+        auto* subtitles = qobject_cast<QCheckBox*>(dialog.control(OutputOptionId::SubtitlesCheck));
+        QVERIFY(quality && subtitles);
+        QVERIFY(!quality->isEnabled());
+        QVERIFY(!subtitles->isChecked());
+        QTest::keyClick(format, Qt::Key_Down);
+        QTest::keyClick(format, Qt::Key_Down);
+        QCOMPARE(format->currentText(), QStringLiteral("Ogg Vorbis"));
+        QCOMPARE(text(dialog, OutputOptionId::ExtensionLabel), QStringLiteral(".ogg"));
+        QVERIFY(quality->isEnabled());
+        QVERIFY(!enabled(dialog, OutputOptionId::FrequencyList));
+        QCOMPARE(quality->maximum(), 10);
+        quality->setValue(9);
+        QTest::keyClick(format, Qt::Key_Down);
+        QTest::keyClick(format, Qt::Key_Down);
+        QCOMPARE(format->currentText(), QStringLiteral("FLAC"));
+        QCOMPARE(quality->maximum(), 8);
+        QCOMPARE(quality->value(), 7);
+        quality->setValue(2);
+        subtitles->setChecked(true);
+        clickOk(dialog);
+        QCOMPARE(dialog.outputPath().right(13), QStringLiteral("Chapter 1.flac").right(13));
+        QCOMPARE(stored("Format"), 4);
+        QCOMPARE(stored("VorbisQuality"), 9);
+        QCOMPARE(stored("OpusQuality"), 2);
+        QCOMPARE(stored("FlacLevel"), 2);
+        QCOMPARE(stored("Subtitles"), 3);
     }
 
     void okStoresEveryChoiceAndBuildsThePath()
