@@ -125,7 +125,12 @@ private Q_SLOTS:
             QStringLiteral("Html file (*.htm;*.html)"),
             QStringLiteral("Outlook Email Files (*.eml)"),
             QStringLiteral("PDF files (*.pdf)"),
-            QStringLiteral("All Format (*.txt;*.rtf;*.doc;*.htm;*.html;*.eml;*.pdf)"),
+            QStringLiteral("All Format (*.txt;*.rtf;*.doc;*.htm;*.html;*.eml;*.pdf;*.epub;*.docx;*.odt;"
+                           "*.md;*.markdown)"),
+            QStringLiteral("EPUB books (*.epub)"),
+            QStringLiteral("Word 2007 Documents (*.docx)"),
+            QStringLiteral("OpenDocument Text (*.odt)"),
+            QStringLiteral("Markdown files (*.md;*.markdown)"),
         };
         QCOMPARE(OpenDialogFilterTexts(), expected);
         QStringList seen;
@@ -160,6 +165,12 @@ private Q_SLOTS:
         QTest::newRow("eml under All") << "m.eml" << 6 << true;
         QTest::newRow("xyz under All") << "n.xyz" << 6 << false;
         QTest::newRow("docx under Word") << "w.docx" << 2 << false;
+        QTest::newRow("docx under All") << "w.DOCX" << 6 << true;
+        QTest::newRow("epub under All") << "b.epub" << 6 << true;
+        QTest::newRow("markdown under All") << "r.markdown" << 6 << true;
+        QTest::newRow("docx under its own") << "w.docx" << 8 << true;
+        QTest::newRow("md under Markdown") << "r.md" << 10 << true;
+        QTest::newRow("odt under EPUB") << "o.odt" << 7 << false;
     }
     void filterPatterns()
     {
