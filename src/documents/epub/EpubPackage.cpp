@@ -4,6 +4,7 @@
 #include "documents/zip/SafeXml.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace tw::epub {
 
@@ -83,6 +84,7 @@ PackageInfo ParsePackage(const QByteArray& bytes, const QString& packagePath)
     }
     const bool anyLinear = std::any_of(spine.cbegin(), spine.cend(),
                                        [](const SpineItem& item) { return item.linear; });
+    QSet<QString> seen;
     for (const SpineItem& item : spine) {
         if (anyLinear && !item.linear)
             continue;
@@ -100,7 +102,11 @@ PackageInfo ParsePackage(const QByteArray& bytes, const QString& packagePath)
                              .arg(found->href);
             return info;
         }
-        info.contentPaths.append(*path);
+        // A document the spine names twice is read once.
+        if (!seen.contains(*path)) {
+            seen.insert(*path);
+            info.contentPaths.append(*path);
+        }
     }
     if (info.contentPaths.isEmpty())
         info.cause = QStringLiteral("its reading order names no text");

@@ -6,6 +6,8 @@
 #include "platform/converters/HtmlToText.h"
 #include "platform/converters/TextDecoding.h"
 
+#include <QSet>
+
 namespace tw::epub {
 
 namespace {
@@ -27,7 +29,8 @@ QString EncryptionCause(zip::ZipArchive& archive, const QStringList& contentPath
     if (!list.ok)
         return list.cause;
     QString cause;
-    const QStringList encrypted = ParseEncryptedPaths(list.bytes, &cause);
+    const QStringList encryptedList = ParseEncryptedPaths(list.bytes, &cause);
+    const QSet<QString> encrypted(encryptedList.cbegin(), encryptedList.cend());
     if (!cause.isEmpty())
         return cause;
     for (const QString& path : contentPaths) {

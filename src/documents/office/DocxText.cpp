@@ -119,7 +119,7 @@ public:
             label.replace(QStringLiteral("%%1").arg(i + 1),
                           FormatCounter((*counters)[size_t(i)], (*list)[size_t(i)].style));
         }
-        return label.trimmed();
+        return label.left(kMaxListLabel).trimmed();
     }
 
 private:
@@ -260,10 +260,20 @@ private:
     {
         if (!notes)
             return;
-        const auto found = notes->constFind(AttributeValue(xml, QLatin1StringView("id")).toString());
+        const QString id = AttributeValue(xml, QLatin1StringView("id")).toString();
+        const auto found = notes->constFind(id);
         if (found == notes->cend())
             return;
-        m_out.beginNote(QString::number(++m_noteCount));
+        // A note referred to again keeps its first number and is written
+        // once: repeating its text per reference would let a small file
+        // grow into a huge one.
+        QHash<QString, int>& numbers = notes == m_footnotes ? m_footnoteNumbers : m_endnoteNumbers;
+        if (const auto seen = numbers.constFind(id); seen != numbers.cend()) {
+            m_out.text(QStringLiteral("[%1]").arg(*seen));
+            return;
+        }
+        numbers.insert(id, ++m_noteCount);
+        m_out.beginNote(QString::number(m_noteCount));
         m_out.text(*found);
         m_out.endNote();
     }
@@ -273,6 +283,8 @@ private:
     const QHash<QString, QString>* m_footnotes = nullptr;
     const QHash<QString, QString>* m_endnotes = nullptr;
     int m_noteCount = 0;
+    QHash<QString, int> m_footnoteNumbers;
+    QHash<QString, int> m_endnoteNumbers;
 };
 
 // footnotes.xml or endnotes.xml: each note's text by its id, its

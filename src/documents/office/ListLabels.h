@@ -19,4 +19,8 @@ CounterStyle CounterStyleOfOdf(QStringView numFormat);
 // 1 -> "1", "a", "A", "i", "I"...; values below 1 as decimal.
 QString FormatCounter(int value, CounterStyle style);
 
+// A list label is written before every item of its list: one longer than
+// this is cut, so a crafted pattern cannot multiply the document's size.
+constexpr qsizetype kMaxListLabel = 64;
+
 } // namespace tw::office

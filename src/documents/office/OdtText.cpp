@@ -131,7 +131,8 @@ private:
             ++m_paragraphDepth;
             listLabel();
         } else if (name == u"s") {
-            const int count = qBound(1, AttributeValue(xml, QLatin1StringView("c")).toInt(), 1000);
+            // More spaces than a line holds say nothing more to a listener.
+            const int count = qBound(1, AttributeValue(xml, QLatin1StringView("c")).toInt(), 100);
             m_out.text(QString(count, u' '));
         } else if (name == u"tab") {
             m_out.tab();
@@ -208,7 +209,7 @@ private:
         const ListLevel& own = (*style)[size_t(level)];
         if (own.style == CounterStyle::None)
             return;
-        m_out.text(own.prefix + FormatCounter(counter, own.style) + own.suffix);
+        m_out.text(QString(own.prefix + FormatCounter(counter, own.style) + own.suffix).left(kMaxListLabel));
         m_out.text(u" ");
     }
 
