@@ -37,7 +37,8 @@ bool IsContentDocument(const QString& mediaType)
 
 ContainerInfo ParseContainer(const QByteArray& bytes)
 {
-    QXmlStreamReader xml(bytes);
+    zip::XmlBytesReader reader(bytes);
+    QXmlStreamReader& xml = reader.xml();
     while (!xml.atEnd()) {
         if (ReadNextSafely(xml) != QXmlStreamReader::StartElement || xml.name() != u"rootfile")
             continue;
@@ -61,7 +62,8 @@ PackageInfo ParsePackage(const QByteArray& bytes, const QString& packagePath)
     PackageInfo info;
     QHash<QString, ManifestItem> manifest;
     QList<SpineItem> spine;
-    QXmlStreamReader xml(bytes);
+    zip::XmlBytesReader reader(bytes);
+    QXmlStreamReader& xml = reader.xml();
     bool titleSeen = false;
     while (!xml.atEnd()) {
         if (ReadNextSafely(xml) != QXmlStreamReader::StartElement)
@@ -116,7 +118,8 @@ PackageInfo ParsePackage(const QByteArray& bytes, const QString& packagePath)
 QStringList ParseEncryptedPaths(const QByteArray& bytes, QString* cause)
 {
     QStringList paths;
-    QXmlStreamReader xml(bytes);
+    zip::XmlBytesReader reader(bytes);
+    QXmlStreamReader& xml = reader.xml();
     while (!xml.atEnd()) {
         if (ReadNextSafely(xml) != QXmlStreamReader::StartElement || xml.name() != u"CipherReference")
             continue;

@@ -58,7 +58,8 @@ public:
             return;
         QHash<QString, AbstractList> abstracts;
         QHash<QString, QString> abstractOfList;
-        QXmlStreamReader xml(bytes);
+        zip::XmlBytesReader reader(bytes);
+    QXmlStreamReader& xml = reader.xml();
         QString abstractId;
         QString listId;
         int level = -1;
@@ -294,7 +295,8 @@ QHash<QString, QString> ParseNotes(const QByteArray& bytes, Numbering& numbering
     QHash<QString, QString> notes;
     if (bytes.isEmpty())
         return notes;
-    QXmlStreamReader xml(bytes);
+    zip::XmlBytesReader reader(bytes);
+    QXmlStreamReader& xml = reader.xml();
     while (!xml.atEnd()) {
         if (ReadNextSafely(xml) != QXmlStreamReader::StartElement ||
             !(IsWordElement(xml, u"footnote") || IsWordElement(xml, u"endnote")))
@@ -325,7 +327,8 @@ OfficeText DocxToText(const DocxParts& parts)
     OfficeTextWriter out;
     DocxWalker walker(numbering, out);
     walker.setNotes(&footnotes, &endnotes);
-    QXmlStreamReader xml(parts.document);
+    zip::XmlBytesReader reader(parts.document);
+    QXmlStreamReader& xml = reader.xml();
     walker.walk(xml);
     if (xml.hasError())
         return {{}, zip::XmlErrorCause(xml, QStringLiteral("document part (word/document.xml)"))};
@@ -335,7 +338,8 @@ OfficeText DocxToText(const DocxParts& parts)
 QHash<QString, QString> ParseRelationships(const QByteArray& bytes)
 {
     QHash<QString, QString> targets;
-    QXmlStreamReader xml(bytes);
+    zip::XmlBytesReader reader(bytes);
+    QXmlStreamReader& xml = reader.xml();
     while (!xml.atEnd()) {
         if (ReadNextSafely(xml) != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
             continue;

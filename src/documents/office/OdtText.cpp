@@ -45,7 +45,8 @@ void ReadListStyles(const QByteArray& bytes, QHash<QString, ListStyle>& styles)
 {
     if (bytes.isEmpty())
         return;
-    QXmlStreamReader xml(bytes);
+    zip::XmlBytesReader reader(bytes);
+    QXmlStreamReader& xml = reader.xml();
     QString current;
     while (!xml.atEnd()) {
         if (ReadNextSafely(xml) != QXmlStreamReader::StartElement)
@@ -285,7 +286,8 @@ OfficeText OdtToText(const QByteArray& content, const QByteArray& styles)
     ReadListStyles(content, listStyles);
     OfficeTextWriter out;
     OdtWalker walker(listStyles, out);
-    QXmlStreamReader xml(content);
+    zip::XmlBytesReader reader(content);
+    QXmlStreamReader& xml = reader.xml();
     walker.walk(xml);
     if (xml.hasError())
         return {{}, zip::XmlErrorCause(xml, QStringLiteral("content (content.xml)"))};

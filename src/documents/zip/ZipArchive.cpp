@@ -169,6 +169,8 @@ ZipEntry ZipArchive::read(const QString& name)
                                 .arg(name, QString::fromUtf8(zip_strerror(m_handle->archive)));
         return entry;
     }
+    if (stat.valid & ZIP_STAT_SIZE)
+        entry.bytes.reserve(qsizetype(stat.size)); // within the budget, checked above
     char chunk[64 * 1024];
     for (;;) {
         const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
