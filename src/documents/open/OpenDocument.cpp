@@ -6,6 +6,7 @@
 #include "documents/widgets/DocumentList.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -56,7 +57,7 @@ void OpenDocumentPath(QWidget* owner, const QString& path, const AddDocumentFn& 
         const WaitingScope waiting(owner, path);
         result = ImportDocumentFile(path);
         for (const ImportedDocument& document : result.documents)
-            addDocument(document.path, document.text, true);
+            addDocument(document.path, document.text, true, document.title);
     }
     if (!result.ok)
         QMessageBox::warning(owner, QStringLiteral("Open"), result.message);
@@ -70,9 +71,10 @@ void OpenDocumentFile(QWidget* owner, DocumentList& documents, std::function<voi
     QPointer<DocumentList> list(&documents);
     OpenDocumentPath(
         owner, path,
-        [list](const QString& documentPath, const QString& text, bool fromFile) {
+        [list](const QString& documentPath, const QString& text, bool fromFile, const QString& title) {
             if (list)
-                list->AddDocument(documentPath, text, fromFile);
+                list->AddDocument(documentPath, text, fromFile,
+                                  title == QFileInfo(documentPath).fileName() ? QString() : title);
         },
         stopReading);
 }

@@ -2,6 +2,7 @@
 #include "documents/open/OpenDialog.h"
 #include "documents/open/OpenDocument.h"
 #include "documents/widgets/CDocEditor.h"
+#include "documents/widgets/CDocTabCtrl.h"
 #include "documents/widgets/DocumentList.h"
 
 #include <QApplication>
@@ -83,11 +84,13 @@ private:
 
     QWidget m_owner;
     QList<Event> m_events;
+    QStringList m_titles;
 
     AddDocumentFn recordingAdd()
     {
-        return [this](const QString& path, const QString& text, bool fromFile) {
+        return [this](const QString& path, const QString& text, bool fromFile, const QString& title) {
             QVERIFY(fromFile);
+            m_titles.append(title);
             const CDlgWaiting* waiting = WaitingWindow();
             m_events.append({QStringLiteral("add ") + path + u'|' + text, waiting != nullptr,
                              m_owner.isEnabled()});
@@ -265,6 +268,21 @@ private Q_SLOTS:
         QCOMPARE(texts, (QStringList{QStringLiteral("Inner plain."), QStringLiteral("Inner html."),
                                      QStringLiteral("Outer text part.")}));
         QCOMPARE(documents.entries().front().title, QStringLiteral("nested.eml"));
+    }
+
+    // A book's tab shows its title; Save As still offers the file name.
+    void bookTabShowsTheBooksTitle()
+    {
+        DocumentList documents([] { return ReadingStatus{}; }, &m_owner);
+        documents.CreateFirstDocument();
+        WhenModalShown<QFileDialog>([](QFileDialog* dialog) {
+            TypeFileName(dialog, DataFile("spine-order.epub"));
+        });
+        OpenDocumentFile(&m_owner, documents, [] {});
+        QCOMPARE(documents.tabCount(), 1);
+        QCOMPARE(documents.tabControl()->tabText(0), QStringLiteral("The Order of Chapters"));
+        QCOMPARE(documents.entries().front().title, QStringLiteral("spine-order.epub"));
+        QVERIFY(documents.entries().front().editor->toPlainText().startsWith(QStringLiteral("Chapter One")));
     }
 };
 
