@@ -115,7 +115,7 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("pages.html"));
     QFile file(source);
-    if (!file.open(QIODevice::WriteOnly) || file.write(MakeHtml((quick ? 400 : 3700) * 1024)) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(MakeHtml((quick ? 400 : 4700) * 1024)) < 0)
         return 1;
     file.close();
     const QString profile = dir.filePath(QStringLiteral("profile"));
