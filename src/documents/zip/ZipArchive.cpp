@@ -137,7 +137,11 @@ ZipEntry ZipArchive::read(const QString& name)
         return QStringLiteral("its contents expand to more than %1 MB; it may be a zip bomb")
             .arg(Megabytes(m_limits.maxTotalBytes));
     };
-    const qint64 packed = (stat.valid & ZIP_STAT_COMP_SIZE) ? qint64(stat.comp_size) : 0;
+    // No entry is packed into more bytes than the archive has, whatever its
+    // header says.
+    const qint64 packed = std::min<qint64>(
+        (stat.valid & ZIP_STAT_COMP_SIZE) ? qint64(std::min<zip_uint64_t>(stat.comp_size, zip_uint64_t(1) << 62)) : 0,
+        m_bytes.size());
     const auto ratioBroken = [&](qint64 expanded) {
         return expanded > m_limits.ratioFloorBytes && expanded > packed * m_limits.maxRatio;
     };

@@ -49,6 +49,12 @@ private Q_SLOTS:
             << "expand to more than";
         QTest::newRow("entry packed 1000 to 1") << QByteArray("bomb.epub") << 100 << (qint64(128) << 20)
                                                 << "OEBPS/text/c-last-in-archive.xhtml" << "zip bomb";
+        // Found by the fuzzer: 7 MB said to be packed into 3 GB, in an
+        // archive of 3 KB. Without the archive's size as a bound it expanded
+        // up to the whole budget.
+        QTest::newRow("header claims a packed size beyond the archive")
+            << QByteArray("lying-sizes.epub") << 100 << (qint64(128) << 20)
+            << "OEBPS/text/a-first-in-archive.xhtml" << "zip bomb";
         QTest::newRow("missing entry") << QByteArray("spine-order.epub") << 9 << qint64(1 << 20)
                                        << "OEBPS/none.xhtml" << "missing";
         QTest::newRow("names are looked up, never resolved")
