@@ -93,7 +93,8 @@ int RunImportVerb(const QStringList& args)
         }
         if (result.format == DocumentFormat::None) {
             printErr(QStringLiteral("tellwick: \"%1\" was not imported: only .txt, .rtf, .doc, .htm, "
-                                    ".html, .eml and .pdf files are read.\n")
+                                    ".html, .eml, .pdf, .epub, .docx, .odt, .md and .markdown "
+                                    "files are read.\n")
                          .arg(QDir::toNativeSeparators(file)));
             status = ExitFailure;
         } else if (!result.ok) {

@@ -18,6 +18,15 @@ DocumentFormat FormatOfPath(const QString& path)
         return DocumentFormat::Email;
     if (last4 == QLatin1String(".pdf"))
         return DocumentFormat::Pdf;
+    if (last5 == QLatin1String(".epub"))
+        return DocumentFormat::Epub;
+    if (last5 == QLatin1String(".docx"))
+        return DocumentFormat::Docx;
+    if (last4 == QLatin1String(".odt"))
+        return DocumentFormat::Odt;
+    if (path.right(3).toLower() == QLatin1String(".md") ||
+        path.right(9).toLower() == QLatin1String(".markdown"))
+        return DocumentFormat::Markdown;
     return DocumentFormat::None;
 }
 

@@ -4,7 +4,7 @@
 
 namespace tw {
 
-// The six kinds of files the Open command reads, chosen by extension alone.
+// The kinds of files the Open command reads, chosen by extension alone.
 enum class DocumentFormat {
     None, // any other extension: no document
     WordDocument,
@@ -13,10 +13,16 @@ enum class DocumentFormat {
     RichText,
     Email,
     Pdf,
+    // Read natively, beyond the original six.
+    Epub,
+    Docx,
+    Odt,
+    Markdown,
 };
 
-// Compares the last four characters of the path (five for ".html") without
-// regard to case, in the order .doc, .txt, .htm/.html, .rtf, .eml, .pdf.
+// Compares the end of the path without regard to case, in the order .doc,
+// .txt, .htm/.html, .rtf, .eml, .pdf, then .epub, .docx, .odt, .md and
+// .markdown.
 DocumentFormat FormatOfPath(const QString& path);
 
 } // namespace tw

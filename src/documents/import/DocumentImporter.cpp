@@ -1,6 +1,9 @@
 #include "documents/import/DocumentImporter.h"
 
+#include "documents/epub/EpubReader.h"
 #include "documents/import/EmailText.h"
+#include "documents/markdown/MarkdownText.h"
+#include "documents/office/OfficeReader.h"
 #include "documents/mime/MimePart.h"
 #include "documents/rtf/RtfReader.h"
 #include "platform/converters/FileReading.h"
@@ -66,6 +69,16 @@ ImportResult EmailDocuments(const QString& path)
     return result;
 }
 
+// One document per book, under the book's own title when it has one.
+ImportResult BookDocument(const QString& path)
+{
+    epub::EpubBook book = epub::ReadEpubFile(path);
+    ImportResult result = OneDocument(DocumentFormat::Epub, path, std::move(book.content));
+    if (!book.title.isEmpty())
+        result.documents.front().title = book.title;
+    return result;
+}
+
 } // namespace
 
 ImportResult ImportDocumentFile(const QString& givenPath, const ImportOptions& options)
@@ -85,6 +98,14 @@ ImportResult ImportDocumentFile(const QString& givenPath, const ImportOptions& o
         return EmailDocuments(path);
     case DocumentFormat::Pdf:
         return OneDocument(format, path, PdfToText(path, options.converterTimeLimitMs));
+    case DocumentFormat::Epub:
+        return BookDocument(path);
+    case DocumentFormat::Docx:
+        return OneDocument(format, path, office::DocxFileToText(path, options.converterTimeLimitMs));
+    case DocumentFormat::Odt:
+        return OneDocument(format, path, office::OdtFileToText(path));
+    case DocumentFormat::Markdown:
+        return OneDocument(format, path, markdown::MarkdownFileToText(path));
     case DocumentFormat::None:
         break;
     }

@@ -12,7 +12,7 @@ namespace tw {
 struct ImportedDocument
 {
     QString path;  // the file's full path
-    QString title; // its file name, as the tab shows it
+    QString title; // its file name, as the tab shows it; a book's own title
     QString text;
 };
 

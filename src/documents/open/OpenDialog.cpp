@@ -24,8 +24,14 @@ const OpenFilter kFilters[] = {
     {"Html file (*.htm;*.html)", "*.html;*.htm"},
     {"Outlook Email Files (*.eml)", "*.eml"},
     {"PDF files (*.pdf)", "*.pdf"},
-    {"All Format (*.txt;*.rtf;*.doc;*.htm;*.html;*.eml;*.pdf)",
-     "*.txt;*.rtf;*.doc;*.htm;*.html;*.eml;*.pdf"},
+    {"All Format (*.txt;*.rtf;*.doc;*.htm;*.html;*.eml;*.pdf;*.epub;*.docx;*.odt;*.md;*.markdown)",
+     "*.txt;*.rtf;*.doc;*.htm;*.html;*.eml;*.pdf;*.epub;*.docx;*.odt;*.md;*.markdown"},
+    // The formats read beyond the original ones follow, so the first seven
+    // keep their places.
+    {"EPUB books (*.epub)", "*.epub"},
+    {"Word 2007 Documents (*.docx)", "*.docx"},
+    {"OpenDocument Text (*.odt)", "*.odt"},
+    {"Markdown files (*.md;*.markdown)", "*.md;*.markdown"},
 };
 
 constexpr int kFilterCount = int(std::size(kFilters));

@@ -7,7 +7,8 @@ class QWidget;
 
 namespace tw {
 
-// The open dialog's filters, in order; the seventh is preselected.
+// The open dialog's filters, in order; the seventh (All Format) is
+// preselected.
 QStringList OpenDialogFilterTexts();
 QStringList OpenDialogFilterPatterns(int filterIndex); // e.g. {"*.html", "*.htm"}
 constexpr int kPreselectedOpenFilter = 6;

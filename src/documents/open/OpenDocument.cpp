@@ -69,7 +69,7 @@ QString OpenOne(QWidget* owner, const QString& path, const AddDocumentFn& addDoc
         const WaitingScope waiting(owner, path);
         result = ImportDocumentFile(path);
         for (const ImportedDocument& document : result.documents)
-            addDocument(document.path, document.text, true);
+            addDocument(document.path, document.text, true, document.title);
     }
     return result.ok ? QString() : result.message;
 }
@@ -140,9 +140,10 @@ void OpenDocumentFile(QWidget* owner, DocumentList& documents, std::function<voi
     QPointer<DocumentList> list(&documents);
     OpenDocumentPath(
         owner, path,
-        [list](const QString& documentPath, const QString& text, bool fromFile) {
+        [list](const QString& documentPath, const QString& text, bool fromFile, const QString& title) {
             if (list)
-                list->AddDocument(documentPath, text, fromFile);
+                list->AddDocument(documentPath, text, fromFile,
+                                  title == QFileInfo(documentPath).fileName() ? QString() : title);
         },
         stopReading);
 }

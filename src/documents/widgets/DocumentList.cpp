@@ -31,6 +31,15 @@ QString titleOfPath(const QString& path)
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
+// A document's own title on a tab: shortened, its '&' shown rather than
+// taken for a mnemonic.
+QString tabTextOfTitle(const QString& title)
+{
+    constexpr qsizetype kMaxTabTitle = 48;
+    QString text = title.size() > kMaxTabTitle ? title.left(kMaxTabTitle - 1) + QChar(0x2026) : title;
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 } // namespace
 
 DocumentList::DocumentList(ReadingStatusFn readingStatus, QWidget* parent)
@@ -73,12 +82,16 @@ void DocumentList::CreateFirstDocument()
     ShowDocument(0);
 }
 
-void DocumentList::AddDocument(const QString& path, const QString& text, bool fromFile)
+void DocumentList::AddDocument(const QString& path, const QString& text, bool fromFile,
+                               const QString& ownTitle)
 {
     if (m_docList.empty())
         CreateFirstDocument();
     const QString body = withoutLeadingWhiteSpace(text);
+    // The entry keeps the file name (Save As offers it); the tab may show
+    // the document's own title.
     const QString title = titleOfPath(path);
+    const QString tabText = ownTitle.isEmpty() ? title : tabTextOfTitle(ownTitle);
     DocEntry* cur = FindCurrentDocument();
     if (cur == nullptr)
         cur = &m_docList.back();
@@ -89,7 +102,7 @@ void DocumentList::AddDocument(const QString& path, const QString& text, bool fr
         CDocEditor* editor = createEditor(kLaterEditorIdBase + g);
         {
             const QSignalBlocker block(m_tabDocs);
-            m_tabDocs->insertTab(g, editor, icon, title);
+            m_tabDocs->insertTab(g, editor, icon, tabText);
         }
         // During a reading the new tab opens in the background.
         if (!readingInProgress())
@@ -101,7 +114,7 @@ void DocumentList::AddDocument(const QString& path, const QString& text, bool fr
         ApplyEditorFont();
         m_tabDocs->SetTabTip(g, path);
     } else {
-        m_tabDocs->setTabText(cur->index, title);
+        m_tabDocs->setTabText(cur->index, tabText);
         ShowDocument(m_nCurDoc);
         cur->title = title;
         cur->editor->setPlainText(body);

@@ -37,8 +37,10 @@ public:
 
     void CreateFirstDocument();
     // path: the file the text came from, or "Untitled"; fromFile only when
-    // path names an existing file.
-    void AddDocument(const QString& path, const QString& text, bool fromFile);
+    // path names an existing file. ownTitle: a title the document carries
+    // (a book's), shown on the tab instead of the file name.
+    void AddDocument(const QString& path, const QString& text, bool fromFile,
+                     const QString& ownTitle = QString());
     void CloseCurrentDocument();
     // Shows the editor of entry `index` and selects its tab; does not change
     // the current document (callers set it).

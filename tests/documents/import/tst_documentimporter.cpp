@@ -37,6 +37,39 @@ const QString kParagraphs = QStringLiteral("The first paragraph of the word-proc
                                            "A second paragraph, with café and naïve words.\n"
                                            "The third and last paragraph.\n");
 
+// What LibreOffice wrote from sources/office.fodt, as DOCX and as ODT.
+const QString kOffice = QStringLiteral("Office fixture\n"
+                                       "The first paragraph, with café and naïve words.\n"
+                                       "A line\nbroken in two, and a tab:\there.\n"
+                                       "1. First numbered item\n2. Second numbered item\n"
+                                       "A bullet item\nAnother bullet item\n"
+                                       "Name\tColour\nApple\tRed\n"
+                                       "A sentence with a footnote[1] in the middle.\n"
+                                       "The last paragraph.\n"
+                                       "[1] The footnote's own text.\n");
+
+// The spine reads c, (an SVG page), b, a; the archive holds a, c, b.
+const QString kBook = QStringLiteral("Chapter One\nIt begins here.\nSecond\nline.\n\n"
+                                     "Chapter Two\nA café, a table:\nleft\tright\n\n"
+                                     "Chapter Three\nThe end comes \u2014 at last.\n");
+
+const QString kMarkdown = QStringLiteral(
+    "A heading with emphasis\n"
+    "A paragraph with strong, emphasis, inline code, struck words and a link's text on a soft "
+    "break. A hard break follows\nhere, and an image: the alt text.\n"
+    "Setext heading\n"
+    "A quoted paragraph.\n"
+    "1. First ordered item\n2. Second ordered item\nA nested bullet\n"
+    "A bullet item\nA done task\n"
+    "3) Started at three\n"
+    "int main(void) { return 0; }\n"
+    "indented code block\n"
+    "Name\tColour\nApple\tRed\nLime\tGreen\n"
+    "A sentence with a footnote.[1] Inline html tags.\n"
+    "An HTML block\n"
+    "Autolink: https://example.org and & entity.\n"
+    "[1] The footnote's own text.\n");
+
 const QString kPage = QStringLiteral("First paragraph with bold and an entity: café & more text.\n"
                                      "Item one\nItem two\nLine one\nLine two");
 
@@ -55,7 +88,13 @@ private Q_SLOTS:
         QTest::newRow("html, last five") << "/a/b.HtMl" << int(DocumentFormat::Html);
         QTest::newRow("htm") << "/a/b.htm" << int(DocumentFormat::Html);
         QTest::newRow("doc") << "/a/b.DOC" << int(DocumentFormat::WordDocument);
-        QTest::newRow("docx is none") << "/a/b.docx" << int(DocumentFormat::None);
+        QTest::newRow("docx") << "/a/b.DocX" << int(DocumentFormat::Docx);
+        QTest::newRow("epub") << "/a/b.epub" << int(DocumentFormat::Epub);
+        QTest::newRow("odt") << "/a/b.ODT" << int(DocumentFormat::Odt);
+        QTest::newRow("md") << "/a/b.md" << int(DocumentFormat::Markdown);
+        QTest::newRow("markdown") << "/a/b.Markdown" << int(DocumentFormat::Markdown);
+        QTest::newRow("docm is none") << "/a/b.docm" << int(DocumentFormat::None);
+        QTest::newRow("bare md folder") << "/a.md/b" << int(DocumentFormat::None);
         QTest::newRow("rtf") << "/a/b.rtf" << int(DocumentFormat::RichText);
         QTest::newRow("eml") << "/a/b.Eml" << int(DocumentFormat::Email);
         QTest::newRow("pdf") << "/a/b.pdf" << int(DocumentFormat::Pdf);
@@ -129,6 +168,100 @@ private Q_SLOTS:
             actual.append(document.text);
         }
         QCOMPARE(actual, texts);
+    }
+
+    void nativeFormats_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("EPUB read in spine order, not archive order")
+            << "spine-order.epub" << int(DocumentFormat::Epub) << "The Order of Chapters" << kBook;
+        QTest::newRow("EPUB with obfuscated fonts is no DRM")
+            << "obfuscated-font.epub" << int(DocumentFormat::Epub) << "The Order of Chapters" << kBook;
+        QTest::newRow("DOCX with list, table and footnote")
+            << "office.docx" << int(DocumentFormat::Docx) << "office.docx" << kOffice;
+        QTest::newRow("ODT with list, table and footnote")
+            << "office.odt" << int(DocumentFormat::Odt) << "office.odt" << kOffice;
+        QTest::newRow("Markdown with every construct")
+            << "constructs.md" << int(DocumentFormat::Markdown) << "constructs.md" << kMarkdown;
+        QTest::newRow("Word 97 document named .docx goes through LibreOffice")
+            << "renamed-doc.docx" << int(DocumentFormat::Docx) << "renamed-doc.docx" << kParagraphs;
+    }
+    void nativeFormats()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, format);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        const QString path = DataFile(file);
+        const ImportResult result = ImportDocumentFile(path);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QCOMPARE(int(result.format), format);
+        QCOMPARE(result.documents.size(), 1);
+        QCOMPARE(result.documents.front().path, path);
+        QCOMPARE(result.documents.front().title, title);
+        QCOMPARE(result.documents.front().text, text);
+    }
+
+    // Hostile or broken packages: one empty document and a message naming
+    // the file and the cause, nothing read outside the archive.
+    void badPackages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("zip bomb") << "bomb.epub" << QStringLiteral("zip bomb");
+        QTest::newRow("spine names a missing file")
+            << "missing-chapter.epub" << QStringLiteral("\"OEBPS/text/gone.xhtml\", which is not in the archive");
+        QTest::newRow("spine names ../ outside the archive")
+            << "outside-spine.epub" << QStringLiteral("\"../../x.xhtml\", which is outside the archive");
+        QTest::newRow("encrypted EPUB") << "encrypted.epub" << QStringLiteral("the book is encrypted");
+        QTest::newRow("external entity in the OPF")
+            << "entity.epub" << QStringLiteral("declares entities, which are not accepted");
+        QTest::newRow("external entity in a DOCX")
+            << "entity.docx" << QStringLiteral("declares entities, which are not accepted");
+        QTest::newRow("DOCX that is no zip")
+            << "not-a-zip.docx" << QStringLiteral("it is not a DOCX document (it is not a zip archive)");
+        QTest::newRow("EPUB that is a DOCX")
+            << "office.docx.epub" << QStringLiteral("it has no META-INF/container.xml");
+        QTest::newRow("ODT that is an EPUB")
+            << "spine-order.epub.odt" << QStringLiteral("it has no content.xml");
+    }
+    void badPackages()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        // A fixture under another extension is a copy made here.
+        QString path = DataFile(file);
+        if (!QFile::exists(path)) {
+            path = dir.filePath(file);
+            QVERIFY(QFile::copy(DataFile(file.left(file.lastIndexOf(u'.'))), path));
+        }
+        const ImportResult result = ImportDocumentFile(path);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.documents.size(), 1);
+        QVERIFY(result.documents.front().text.isEmpty());
+        QVERIFY2(result.message.contains(path) && result.message.contains(cause),
+                 qPrintable(result.message));
+    }
+
+    void markdownOf100MegabytesRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("huge.md"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("# Title\n\n") > 0);
+        QVERIFY(file.resize(qint64(100) * 1024 * 1024));
+        file.close();
+        const ImportResult result = ImportDocumentFile(path);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.documents.size(), 1);
+        QVERIFY2(result.message.contains(path) && result.message.contains(QStringLiteral("too large")) &&
+                     result.message.contains(QStringLiteral("16.0 MB")),
+                 qPrintable(result.message));
     }
 
     void pdfParagraphs()
@@ -220,6 +353,10 @@ private Q_SLOTS:
         QTest::newRow("html") << "huge.html" << 1;
         QTest::newRow("rtf") << "huge.rtf" << 1;
         QTest::newRow("eml") << "huge.eml" << 0;
+        QTest::newRow("epub") << "huge.epub" << 1;
+        QTest::newRow("docx") << "huge.docx" << 1;
+        QTest::newRow("odt") << "huge.odt" << 1;
+        QTest::newRow("md") << "huge.md" << 1;
     }
     void hugeFilesRefusedWithoutReading()
     {

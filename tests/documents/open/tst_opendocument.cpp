@@ -2,6 +2,7 @@
 #include "documents/open/OpenDialog.h"
 #include "documents/open/OpenDocument.h"
 #include "documents/widgets/CDocEditor.h"
+#include "documents/widgets/CDocTabCtrl.h"
 #include "documents/widgets/DocumentList.h"
 
 #include <QApplication>
@@ -85,11 +86,13 @@ private:
 
     QWidget m_owner;
     QList<Event> m_events;
+    QStringList m_titles;
 
     AddDocumentFn recordingAdd()
     {
-        return [this](const QString& path, const QString& text, bool fromFile) {
+        return [this](const QString& path, const QString& text, bool fromFile, const QString& title) {
             QVERIFY(fromFile);
+            m_titles.append(title);
             const CDlgWaiting* waiting = WaitingWindow();
             m_events.append({QStringLiteral("add ") + path + u'|' + text, waiting != nullptr,
                              m_owner.isEnabled()});
@@ -127,7 +130,12 @@ private Q_SLOTS:
             QStringLiteral("Html file (*.htm;*.html)"),
             QStringLiteral("Outlook Email Files (*.eml)"),
             QStringLiteral("PDF files (*.pdf)"),
-            QStringLiteral("All Format (*.txt;*.rtf;*.doc;*.htm;*.html;*.eml;*.pdf)"),
+            QStringLiteral("All Format (*.txt;*.rtf;*.doc;*.htm;*.html;*.eml;*.pdf;*.epub;*.docx;*.odt;"
+                           "*.md;*.markdown)"),
+            QStringLiteral("EPUB books (*.epub)"),
+            QStringLiteral("Word 2007 Documents (*.docx)"),
+            QStringLiteral("OpenDocument Text (*.odt)"),
+            QStringLiteral("Markdown files (*.md;*.markdown)"),
         };
         QCOMPARE(OpenDialogFilterTexts(), expected);
         QStringList seen;
@@ -162,6 +170,12 @@ private Q_SLOTS:
         QTest::newRow("eml under All") << "m.eml" << 6 << true;
         QTest::newRow("xyz under All") << "n.xyz" << 6 << false;
         QTest::newRow("docx under Word") << "w.docx" << 2 << false;
+        QTest::newRow("docx under All") << "w.DOCX" << 6 << true;
+        QTest::newRow("epub under All") << "b.epub" << 6 << true;
+        QTest::newRow("markdown under All") << "r.markdown" << 6 << true;
+        QTest::newRow("docx under its own") << "w.docx" << 8 << true;
+        QTest::newRow("md under Markdown") << "r.md" << 10 << true;
+        QTest::newRow("odt under EPUB") << "o.odt" << 7 << false;
     }
     void filterPatterns()
     {
@@ -264,6 +278,21 @@ private Q_SLOTS:
         QCOMPARE(texts, (QStringList{QStringLiteral("Inner plain."), QStringLiteral("Inner html."),
                                      QStringLiteral("Outer text part.")}));
         QCOMPARE(documents.entries().front().title, QStringLiteral("nested.eml"));
+    }
+
+    // A book's tab shows its title; Save As still offers the file name.
+    void bookTabShowsTheBooksTitle()
+    {
+        DocumentList documents([] { return ReadingStatus{}; }, &m_owner);
+        documents.CreateFirstDocument();
+        WhenModalShown<QFileDialog>([](QFileDialog* dialog) {
+            TypeFileName(dialog, DataFile("spine-order.epub"));
+        });
+        OpenDocumentFile(&m_owner, documents, [] {});
+        QCOMPARE(documents.tabCount(), 1);
+        QCOMPARE(documents.tabControl()->tabText(0), QStringLiteral("The Order of Chapters"));
+        QCOMPARE(documents.entries().front().title, QStringLiteral("spine-order.epub"));
+        QVERIFY(documents.entries().front().editor->toPlainText().startsWith(QStringLiteral("Chapter One")));
     }
 };
 
