@@ -55,7 +55,7 @@ namespace {
 QString UnsupportedMessage(const QString& path)
 {
     return QStringLiteral("Cannot open \"%1\": Tellwick reads only .txt, .rtf, .doc, .htm, .html, "
-                          ".eml and .pdf files.")
+                          ".eml, .pdf, .epub, .docx, .odt, .md and .markdown files.")
         .arg(QDir::toNativeSeparators(path));
 }
 
