@@ -33,9 +33,9 @@ void CVOXDESKDlg::OpenFiles(const QStringList& paths)
         QPointer<DocumentList> list(m_documents);
         OpenDocumentPaths(
             this, batch,
-            [list](const QString& path, const QString& text, bool fromFile) {
+            [list](const QString& path, const QString& text, bool fromFile, const QString& title) {
                 if (list)
-                    list->AddDocument(path, text, fromFile);
+                    list->AddDocument(path, text, fromFile, title);
             },
             [this] {
                 if (m_reading)
