@@ -35,21 +35,40 @@ const QString& settingsFile()
 
 } // namespace
 
+// Every read opens the store afresh (no cache, by design), so one input
+// goes to one of the readers, chosen by its first byte; the rest is the file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (size == 0)
+        return 0;
+    const uint8_t reader = data[0] % 6;
     const QString& path = settingsFile();
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             std::abort();
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
+        file.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
     }
     const tw::Profile profile;
-    (void)tw::output::readOutputSettings(profile);
-    (void)tw::output::readMp3Settings(profile);
-    (void)tw::output::loadOutputChoices(profile, std::nullopt, QStringLiteral("/tmp"));
-    (void)tw::CheckClipboardText(QStringLiteral("some clipboard text"), QString(), profile);
-    (void)tw::AlarmTextsFromSettings(profile);
-    (void)tw::AnnounceChoicesFromSettings(profile);
+    switch (reader) {
+    case 0:
+        (void)tw::output::readOutputSettings(profile);
+        break;
+    case 1:
+        (void)tw::output::readMp3Settings(profile);
+        break;
+    case 2:
+        (void)tw::output::loadOutputChoices(profile, std::nullopt, QStringLiteral("/tmp"));
+        break;
+    case 3:
+        (void)tw::CheckClipboardText(QStringLiteral("some clipboard text"), QString(), profile);
+        break;
+    case 4:
+        (void)tw::AlarmTextsFromSettings(profile);
+        break;
+    default:
+        (void)tw::AnnounceChoicesFromSettings(profile);
+        break;
+    }
     return 0;
 }
