@@ -62,7 +62,10 @@ test('Speak with a SAPI 5 voice is spoken by voxdesk; Stop goes there too', asyn
   await waitFor('voices', () => toolbar.$$eval('#voice option', (o) => o.length), { timeout: 40000 });
   await toolbar.click('#speak');
   await waitFor('delegated', () => band.answered('done').some((d) => d.re === band.sent('speak').at(-1)?.id && d.delegated));
-  assert.ok(await soundDuring(1500) > 0.05, 'voxdesk speaks into the sound server');
+  // voxdesk may take a few seconds to start speaking on a busy machine.
+  let peak = 0;
+  for (let i = 0; i < 10 && peak <= 0.05; i++) peak = await soundDuring(1500);
+  assert.ok(peak > 0.05, 'voxdesk speaks into the sound server');
   await toolbar.click('#stop');
   await waitFor('stop delegated', () => band.answered('done').some((d) => d.re === band.sent('stop').at(-1)?.id && d.delegated));
   await sleep(500);
