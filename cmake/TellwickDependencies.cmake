@@ -6,6 +6,8 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
+# The X connection the skinned windows ask where the window manager put them.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 # Debian's Flite ships no pkg-config file: find the core library and the
 # voice libraries one by one.
