@@ -70,7 +70,7 @@ near() { (($1 - $2 <= 3 && $2 - $1 <= 3)); }
 # $3 are a point on the drop-down arrow inside the main window, $4 and $5
 # the arrow button's bottom-left corner there.
 tour() {
-    local name=$1 x y w h menu settings deadline icon mx my mh ex ey
+    local name=$1 x y w h menu settings deadline icon mx my mh ex ey sx sy sw sh cx cy
     start_main || { fail "$name: no main window"; return 1; }
     deadline=$((SECONDS + 5))
     until icon=$(tray_icon) || ((SECONDS > deadline)); do sleep 0.1; done
@@ -94,7 +94,7 @@ tour() {
     dismiss
     # The editor's menu opens at the pointer (or ends there when there is
     # no room below).
-    local cx=$((x + w / 2)) cy=$((y + h * 2 / 3))
+    cx=$((x + w / 2)) cy=$((y + h * 2 / 3))
     xdotool mousemove "$cx" "$cy" click 3
     sleep 0.6
     shot "${name}_editor_menu"
@@ -114,6 +114,11 @@ tour() {
             sleep 0.5
             shot "${name}_settings"
             pass "$name: settings dialog shown"
+            # Centred on the main window by where Qt has the main window.
+            read -r sx sy sw sh <<<"$(geometry "$settings")"
+            cx=$((x + w / 2)) cy=$((y + h / 2))
+            check "$name: settings dialog ($sx,$sy ${sw}x${sh}) over the main window's middle ($cx,$cy)" \
+                test "$cx" -ge "$sx" -a "$cx" -lt $((sx + sw)) -a "$cy" -ge "$sy" -a "$cy" -lt $((sy + sh))
             keys_to "$settings" Escape
         else
             fail "$name: no settings dialog"
