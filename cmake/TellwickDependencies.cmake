@@ -9,6 +9,8 @@ pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # Its .pc file names the GFM extensions library (tables) too.
 pkg_check_modules(CMARKGFM REQUIRED IMPORTED_TARGET libcmark-gfm)
+# The X connection the skinned windows ask where the window manager put them.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 # Debian's Flite ships no pkg-config file: find the core library and the
 # voice libraries one by one.

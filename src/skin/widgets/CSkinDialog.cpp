@@ -3,6 +3,7 @@
 #include "skin/core/SkinManager.h"
 #include "skin/widgets/ApplyDialogSkin.h"
 #include "skin/widgets/SkinFrameEdge.h"
+#include "skin/widgets/WindowSystemPosition.h"
 
 #include <QAction>
 #include <QCursor>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -342,11 +344,38 @@ void CSkinDialog::OnFrameDoubleClick(const QPoint& pos)
         m_dialog->close();
 }
 
+// A frameless window's place as Qt has it can be wrong after it is shown.
+// Qt learns a top-level's place from the ConfigureNotify of its own move,
+// but reads the position (XTranslateCoordinates) only when it gets round
+// to the event; by then the window manager has often put the window into a
+// frame it has not placed yet, and Qt reads that frame's (0,0). With the
+// desktop's frame the manager moves the window inside its frame and says
+// so, which corrects Qt; a frameless window stays where it asked to be, so
+// nothing ever corrects it, and everything placed by mapToGlobal (the
+// drop-down menus, the system menu) opens at window coordinates. Once the
+// window is on the screen the X server is asked where it really is.
+void CSkinDialog::WatchNativeWindow()
+{
+    QWindow* window = m_dialog->windowHandle();
+    if (!window || window == m_window)
+        return;
+    m_window = window;
+    window->installEventFilter(this);
+}
+
 bool CSkinDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_window && watched != m_dialog) {
+        if (event->type() == QEvent::Expose)
+            SyncWindowPosition(m_window);
+        return false;
+    }
     if (watched != m_dialog)
         return false;
     switch (event->type()) {
+    case QEvent::Show:
+        WatchNativeWindow();
+        break;
     case QEvent::Resize:
     case QEvent::WindowStateChange:
         PlaceEdges();

@@ -3,12 +3,14 @@
 #include "skin/core/WindowSkin.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 
 #include <array>
 
 class QWidget;
+class QWindow;
 
 namespace tw {
 
@@ -64,11 +66,14 @@ private:
     skin::WindowSkin* m_skin;
     std::array<SkinFrameEdge*, 4> m_edges{};
     void FollowDrag();
+    void WatchNativeWindow();
 
     // A move or resize by the frame in progress (Client: none).
     skin::HitTest m_drag = skin::HitTest::Client;
     QPoint m_dragStart;
     QRect m_dragGeometry;
+    // The dialog's native window, watched for its exposure.
+    QPointer<QWindow> m_window;
 };
 
 } // namespace tw

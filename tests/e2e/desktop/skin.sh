@@ -51,10 +51,26 @@ open_speak_menu() {
     sleep 0.6
 }
 
+# The open popup menu: a visible voxdesk window that is neither the main
+# window nor the tray icon. Prints its id.
+popup_menu() {
+    local id w h
+    for id in $(xdotool search --all --onlyvisible --pid "$pid" --name '.*' 2>/dev/null); do
+        [[ "$id" == "$main" ]] && continue
+        read -r _ _ w h <<<"$(geometry "$id")"
+        ((w > 48 && w < 400 && h > 20)) && mapped "$id" && { echo "$id"; return 0; }
+    done
+    return 1
+}
+
+# Whether two numbers differ by a few pixels at most.
+near() { (($1 - $2 <= 3 && $2 - $1 <= 3)); }
+
 # One pass over the windows and menus; $1 names the screenshots, $2 and
-# $3 are the drop-down arrow's place inside the main window.
+# $3 are a point on the drop-down arrow inside the main window, $4 and $5
+# the arrow button's bottom-left corner there.
 tour() {
-    local name=$1 x y w h menu settings deadline icon
+    local name=$1 x y w h menu settings deadline icon mx my mh ex ey sx sy sw sh cx cy
     start_main || { fail "$name: no main window"; return 1; }
     deadline=$((SECONDS + 5))
     until icon=$(tray_icon) || ((SECONDS > deadline)); do sleep 0.1; done
@@ -62,13 +78,33 @@ tour() {
     xdotool windowactivate --sync "$main" 2>/dev/null
     sleep 0.5
     shot "${name}_main"
+    read -r x y w h <<<"$(geometry "$main")"
+    # The drop-down hangs from the arrow button's bottom-left corner ($4,
+    # $5 in the main window), in screen coordinates.
     open_speak_menu "$2" "$3"
     shot "${name}_speak_menu"
+    if menu=$(popup_menu); then
+        read -r mx my _ _ <<<"$(geometry "$menu")"
+        ex=$((x + $4)) ey=$((y + $5))
+        check "$name: drop-down at the arrow's bottom-left ($ex,$ey): at $mx,$my" \
+            eval 'near "$mx" "$ex" && near "$my" "$ey"'
+    else
+        fail "$name: no drop-down menu"
+    fi
     dismiss
-    read -r x y w h <<<"$(geometry "$main")"
-    xdotool mousemove $((x + w / 2)) $((y + h * 2 / 3)) click 3
+    # The editor's menu opens at the pointer (or ends there when there is
+    # no room below).
+    cx=$((x + w / 2)) cy=$((y + h * 2 / 3))
+    xdotool mousemove "$cx" "$cy" click 3
     sleep 0.6
     shot "${name}_editor_menu"
+    if menu=$(popup_menu); then
+        read -r mx my _ mh <<<"$(geometry "$menu")"
+        check "$name: editor menu at the pointer ($cx,$cy): at $mx,$my" \
+            eval 'near "$mx" "$cx" && { near "$my" "$cy" || near $((my + mh)) "$cy"; }'
+    else
+        fail "$name: no editor menu"
+    fi
     dismiss
     if menu=$(open_tray_menu); then
         sleep 0.3
@@ -78,6 +114,11 @@ tour() {
             sleep 0.5
             shot "${name}_settings"
             pass "$name: settings dialog shown"
+            # Centred on the main window by where Qt has the main window.
+            read -r sx sy sw sh <<<"$(geometry "$settings")"
+            cx=$((x + w / 2)) cy=$((y + h / 2))
+            check "$name: settings dialog ($sx,$sy ${sw}x${sh}) over the main window's middle ($cx,$cy)" \
+                test "$cx" -ge "$sx" -a "$cx" -lt $((sx + sw)) -a "$cy" -ge "$sy" -a "$cy" -lt $((sy + sh))
             keys_to "$settings" Escape
         else
             fail "$name: no settings dialog"
@@ -87,17 +128,23 @@ tour() {
     fi
 }
 
-write_conf '[%General]' 'ResidesTray=1' '[Clipboard]' 'Watch=0'
+# Each look starts from the same settings, as on a first start: a first
+# start keeps the program busy just after its window shows, which is when a
+# frameless window's place used to be misread (the drop-down then opened
+# near the screen's top-left corner).
+first_settings() { write_conf '[%General]' 'ResidesTray=1' '[Clipboard]' 'Watch=0'; }
 
 # ---- Without a skin file: the program's own look.
+first_settings
 rm -f "$varrow/skin.xml"
-tour noskin 234 27
+tour noskin 234 27 229 58
 read -r _ _ w0 h0 <<<"$(geometry "$main")"
 quit_main
 
 # ---- With the sample skin.
 cp -r "$sample/." "$varrow/"
-tour skin 238 55
+first_settings
+tour skin 238 55 233 86
 read -r x y w h <<<"$(geometry "$main")"
 # The frame adds 4 + 4 pixels across and 28 + 4 down to the same client area.
 check "skinned window is the client area plus the frame (${w0}x${h0} -> ${w}x${h})" \
