@@ -90,7 +90,8 @@ test('output settings round-trip through voxdesk; speak-to-file hands the page o
   let dialog = await open();
   await dialog.fill('#folder', folder);
   await dialog.selectOption('#bitrate', { index: 3 });
-  await dialog.click('#ok');
+  // OK closes the window; on a busy machine it may close under the click.
+  await dialog.click('#ok').catch((e) => { if (!/closed/.test(String(e))) throw e; });
   await waitFor('explanation', async () => /protected mode/.test(await toolbar.textContent('#message-text')));
   await waitFor('settings stored by voxdesk', () => fs.readFileSync(conf, 'utf8').includes(folder));
   assert.deepEqual(fs.readdirSync(folder), [], 'the band writes no file');

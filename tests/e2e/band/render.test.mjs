@@ -65,7 +65,7 @@ test('Speak To MP3 Files switched to WAV writes a WAV, and the reverse an MP3', 
     await dialog.selectOption('#format', c.choose);
     assert.equal(await dialog.textContent('#extension'), c.choose === '1' ? '.mp3' : '.wav');
     await dialog.fill('#folder', out);
-    await dialog.click('#ok');
+    await dialog.click('#ok').catch((e) => { if (!/closed/.test(String(e))) throw e; });
     assert.equal(await written(toolbar), 'File successfully written!');
     assert.ok(files().includes(c.file), files().join(', '));
     const info = probe(path.join(out, c.file));
@@ -111,7 +111,7 @@ test('a title with "/" and ".." names a file inside the chosen folder', async ()
   const before = files();
   const dialog = await openOutput(toolbar, 'speak-wav');
   await dialog.fill('#folder', out);
-  await dialog.click('#ok');
+  await dialog.click('#ok').catch((e) => { if (!/closed/.test(String(e))) throw e; });
   assert.equal(await written(toolbar), 'File successfully written!');
   const added = files().filter((f) => !before.includes(f));
   assert.equal(added.length, 1, added.join(', '));
@@ -128,7 +128,7 @@ test('an unwritable folder gives the error message and no success', async () => 
   fs.writeFileSync(locked, 'a file where a folder should be');
   const dialog = await openOutput(toolbar, 'speak-wav');
   await dialog.fill('#folder', path.join(locked, 'sub'));
-  await dialog.click('#ok');
+  await dialog.click('#ok').catch((e) => { if (!/closed/.test(String(e))) throw e; });
   const text = await written(toolbar);
   assert.notEqual(text, 'File successfully written!');
   assert.equal(band.context.pages().filter((p) => p.url().includes('/waiting.html')).length, 0);
