@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 extern "C" {
@@ -210,6 +211,70 @@ cst_breakfunc breakFunctionOf(const cst_voice* voice)
     return default_utt_break;
 }
 
+// A token stream over bytes that stay ours: Flite's string stream would
+// copy a whole document first. Reads like the string stream: byte by byte
+// up to the end or a zero byte.
+int openBytes(cst_tokenstream*, const char*)
+{
+    return 1;
+}
+
+void closeBytes(cst_tokenstream*) {}
+
+int bytesAtEnd(cst_tokenstream* ts)
+{
+    return ts->eof_flag;
+}
+
+qsizetype bytesSize(const cst_tokenstream* ts)
+{
+    return static_cast<const QByteArray*>(ts->streamtype_data)->size();
+}
+
+int seekBytes(cst_tokenstream* ts, int pos)
+{
+    ts->file_pos = static_cast<int>(std::clamp<qsizetype>(pos, 0, bytesSize(ts)));
+    return ts->file_pos;
+}
+
+int tellBytes(cst_tokenstream* ts)
+{
+    return ts->file_pos;
+}
+
+int sizeOfBytes(cst_tokenstream* ts)
+{
+    return static_cast<int>(bytesSize(ts));
+}
+
+int nextByte(cst_tokenstream* ts)
+{
+    const auto* bytes = static_cast<const QByteArray*>(ts->streamtype_data);
+    const char c = ts->file_pos < bytes->size() ? bytes->at(ts->file_pos) : '\0';
+    if (c == '\0') {
+        ts->eof_flag = 1;
+    } else {
+        ++ts->file_pos;
+        if (c == '\n')
+            ++ts->line_number;
+    }
+    ts->current_char = c;
+    return c;
+}
+
+cst_tokenstream* OpenTokenStream(const QByteArray& bytes, const cst_features* features)
+{
+    // Offsets in the stream are ints.
+    if (bytes.size() >= std::numeric_limits<int>::max())
+        return nullptr;
+    return ts_open_generic(nullptr, get_param_string(features, "text_whitespace", nullptr),
+                           get_param_string(features, "text_singlecharsymbols", nullptr),
+                           get_param_string(features, "text_prepunctuation", nullptr),
+                           get_param_string(features, "text_postpunctuation", nullptr),
+                           const_cast<QByteArray*>(&bytes), openBytes, closeBytes, bytesAtEnd,
+                           seekBytes, tellBytes, sizeOfBytes, nextByte);
+}
+
 } // namespace
 
 void ApplyVolume(std::vector<qint16>& samples, quint32 volume)
@@ -225,21 +290,19 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
                     SynthesisOutput& output)
 {
     TaggedText parsed = tagged ? ParseControlTags(text) : TaggedText{text, {}};
-    const FliteText mapped = MapTextForFlite(parsed.text);
+    FliteText mapped = MapTextForFlite(parsed.text);
+    parsed.text = QString(); // a copy of the text when tags were taken out
     // Flite drops a last one-token utterance with nothing after it, and
     // miscounts the last token's position: a line break after the text
     // avoids both.
-    const QByteArray input = mapped.bytes + '\n';
+    mapped.bytes.append('\n');
     const std::vector<ControlTag>& tags = parsed.tags;
 
     const cst_features* features = voice.voice->features;
-    cst_tokenstream* ts =
-        ts_open_string(input.constData(), get_param_string(features, "text_whitespace", nullptr),
-                       get_param_string(features, "text_singlecharsymbols", nullptr),
-                       get_param_string(features, "text_prepunctuation", nullptr),
-                       get_param_string(features, "text_postpunctuation", nullptr));
+    cst_tokenstream* ts = OpenTokenStream(mapped.bytes, features);
     if (!ts)
         return true;
+    const QByteArrayView input(mapped.bytes);
     const cst_breakfunc breaks = breakFunctionOf(voice.voice);
 
     PendingUtterance pending;
@@ -259,15 +322,14 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
             // Near the last one: a token not found verbatim must not make
             // every later search run to the end of a long document.
             const qsizetype window = std::min(input.size() - cursor, length + 4096);
-            qsizetype at =
-                QByteArrayView(input).sliced(cursor, window).indexOf(QByteArrayView(token, length));
+            qsizetype at = input.sliced(cursor, window).indexOf(QByteArrayView(token, length));
             at = at < 0 ? cursor : cursor + at;
             cursor = std::min(at + length, input.size());
             // The word starts at its opening punctuation, so a quoted or
             // bracketed word is highlighted whole.
             const QByteArray before(ts->prepunctuation);
             if (!before.isEmpty() && at >= before.size() &&
-                input.mid(at - before.size(), before.size()) == before)
+                input.sliced(at - before.size(), before.size()) == before)
                 at -= before.size();
             source = mapped.toSource(at);
         }
