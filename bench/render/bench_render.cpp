@@ -4,7 +4,7 @@
 // voice and MP3 settings. Both run as child processes of this program, so
 // their wall times are measured the same way.
 //
-//   bench_render [--text-kb N] [--repeat N] [--jobs N] [--work DIR]
+//   bench_render [--text-kb N] [--repeat N] [--jobs N] [--work DIR] [--flite-only 1]
 //
 // Output: the number of cores and the load before and after; one line per
 // setting with the best seconds for ours and for the pipeline, their ratio
@@ -150,6 +150,7 @@ int main(int argc, char** argv)
     int repeat = 1;
     int jobs = 0;
     QString workDir;
+    bool fliteOnly = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--text-kb") == 0)
             textKb = std::max(1, std::atoi(argv[i + 1]));
@@ -159,6 +160,8 @@ int main(int argc, char** argv)
             jobs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--work") == 0)
             workDir = QString::fromLocal8Bit(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--flite-only") == 0)
+            fliteOnly = std::atoi(argv[i + 1]) != 0;
     }
     QTemporaryDir temporary((workDir.isEmpty() ? QDir::tempPath() : workDir) +
                             QStringLiteral("/bench-render-XXXXXX"));
@@ -184,6 +187,8 @@ int main(int argc, char** argv)
     const std::string jobsArg = std::to_string(jobs > 0 ? jobs : cores);
     bool firstRun = true;
     for (const Mp3Setting& s : kMp3Settings) {
+        if (fliteOnly)
+            break;
         const QString ours = dir + QStringLiteral("/ours.mp3");
         const std::vector<std::string> command{
             tellwick, "render", "--voice", "English (America) (SAPI5)", "--quality", "18",

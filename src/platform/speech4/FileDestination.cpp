@@ -24,12 +24,17 @@ FileDestination::~FileDestination()
 
 int FileDestination::Set(const QString& path, quint32 /*flags*/)
 {
-    std::lock_guard lock(m_mutex);
+    PcmFormat format;
+    {
+        std::lock_guard lock(m_mutex);
+        format = m_format;
+    }
+    std::lock_guard lock(m_fileMutex);
     if (m_wav.isOpen())
         m_wav.finish();
     m_failed = false;
     m_error.clear();
-    if (path.isEmpty() || m_wav.open(path, m_format, m_format) != kWavOk) {
+    if (path.isEmpty() || m_wav.open(path, format, format) != kWavOk) {
         m_error = path.isEmpty() ? QStringLiteral("No file name given.") : m_wav.errorText();
         return kErrFile;
     }
@@ -57,7 +62,7 @@ int FileDestination::RealTimeGet(quint16* factor)
 
 int FileDestination::Flush()
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_fileMutex);
     if (m_wav.isOpen() && m_wav.finish() != kWavOk) {
         m_failed = true;
         m_error = m_wav.errorText();
@@ -67,7 +72,7 @@ int FileDestination::Flush()
 
 QString FileDestination::errorText() const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_fileMutex);
     return m_error;
 }
 
@@ -136,27 +141,42 @@ int FileDestination::write(const void* pcm, qsizetype bytes, quint64 generation)
     const auto* samples = static_cast<const qint16*>(pcm);
     const int frameBytes = m_format.bytesPerFrame();
     qint64 left = bytes / frameBytes;
-    const qint64 slice = std::max<qint64>(1, m_format.sampleRate * kSliceMs / 1000);
     while (left > 0) {
-        std::vector<quint64> due;
+        qint64 n = 0;
         {
             std::unique_lock lock(m_mutex);
-            const qint64 n = std::min(left, slice);
+            // Paced audio goes in short slices so its markers come about when
+            // the audio would be heard; unpaced audio goes in one piece.
+            n = m_realTime == 0 ? left
+                                : std::min(left, std::max<qint64>(1, m_format.sampleRate * kSliceMs / 1000));
             if (!waitForSlot(lock, n, generation))
                 return kAudioPurged;
-            if (m_wav.isOpen() && !m_failed && m_wav.write(samples, n) != kWavOk) {
-                m_failed = true;
-                m_error = m_wav.errorText();
-            }
+        }
+        // The file is written outside the position lock, so the owning
+        // thread reading the position for an event's time stamp never waits
+        // for the disk.
+        writeToFile(samples, n);
+        std::vector<quint64> due;
+        {
+            std::lock_guard lock(m_mutex);
             m_written += n;
             m_paceFrames += n;
-            samples += n * m_format.channels;
-            left -= n;
             due = takeDueMarkers();
         }
+        samples += n * m_format.channels;
+        left -= n;
         report(due);
     }
     return kAudioOk;
+}
+
+void FileDestination::writeToFile(const qint16* samples, qint64 frames)
+{
+    std::lock_guard lock(m_fileMutex);
+    if (m_wav.isOpen() && !m_failed && m_wav.write(samples, frames) != kWavOk) {
+        m_failed = true;
+        m_error = m_wav.errorText();
+    }
 }
 
 int FileDestination::addMarker(qint64 frame, quint64 cookie, quint64 generation)

@@ -48,15 +48,20 @@ private:
 
     // Waits until a slice ending at `frames` may be taken; false on purge.
     bool waitForSlot(std::unique_lock<std::mutex>& lock, qint64 frames, quint64 generation);
+    void writeToFile(const qint16* samples, qint64 frames);
     std::vector<quint64> takeDueMarkers();
     void report(const std::vector<quint64>& cookies);
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    PcmFormat m_format{22050, 1, 16};
+    // The file and its state; taken alone, or after m_mutex is released.
+    mutable std::mutex m_fileMutex;
     WavWriter m_wav;
     QString m_error;
     bool m_failed = false;
+
+    // Positions, pacing and markers.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    PcmFormat m_format{22050, 1, 16};
     quint16 m_realTime = 0x0100;
     bool m_paused = false;
     quint64 m_generation = 1;

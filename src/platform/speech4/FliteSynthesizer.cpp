@@ -1,13 +1,14 @@
 #include "platform/speech4/FliteSynthesizer.h"
 
 #include "platform/speech4/FliteText.h"
+#include "platform/speech4/UtteranceStage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
-#include <soxr.h>
 
 extern "C" {
 #include <cst_cg.h>
@@ -150,66 +151,6 @@ float tokenStart(const cst_item* token)
     return -1.f;
 }
 
-// The voices' 8 or 16 kHz output at the engine's rate. Designing the
-// converter's filter is the costly part (sin and exp by the thousand), so
-// one converter serves every utterance of a text, cleared in between.
-class EngineRateConverter
-{
-public:
-    EngineRateConverter() = default;
-    ~EngineRateConverter()
-    {
-        if (m_soxr)
-            soxr_delete(m_soxr);
-    }
-    EngineRateConverter(const EngineRateConverter&) = delete;
-    EngineRateConverter& operator=(const EngineRateConverter&) = delete;
-
-    std::vector<qint16> convert(const cst_wave* wave)
-    {
-        const qint16* in = wave->samples;
-        const size_t frames = static_cast<size_t>(wave->num_samples);
-        if (wave->sample_rate == kEngineSampleRate || frames == 0)
-            return std::vector<qint16>(in, in + frames);
-        if (!prepare(wave->sample_rate))
-            return {};
-        const double ratio = double(kEngineSampleRate) / wave->sample_rate;
-        std::vector<qint16> out(static_cast<size_t>(std::llround(frames * ratio)));
-        size_t done = 0;
-        size_t used = 0;
-        soxr_process(m_soxr, in, frames, &used, out.data(), out.size(), &done);
-        // The end of the utterance: what the filter still holds.
-        size_t tail = 0;
-        if (done < out.size())
-            soxr_process(m_soxr, nullptr, 0, nullptr, out.data() + done, out.size() - done, &tail);
-        out.resize(done + tail);
-        soxr_clear(m_soxr);
-        return out;
-    }
-
-private:
-    bool prepare(int rate)
-    {
-        if (m_soxr && rate == m_rate)
-            return true;
-        if (m_soxr)
-            soxr_delete(m_soxr);
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        soxr_error_t error = nullptr;
-        m_soxr = soxr_create(rate, kEngineSampleRate, 1, &error, &io, &quality, nullptr);
-        m_rate = rate;
-        if (error) {
-            m_soxr = nullptr;
-            return false;
-        }
-        return true;
-    }
-
-    soxr_t m_soxr = nullptr;
-    int m_rate = 0;
-};
-
 struct PendingUtterance
 {
     cst_utterance* utt = nullptr;
@@ -227,42 +168,40 @@ struct PendingUtterance
     bool empty() const { return offsets.empty(); }
 };
 
+// Synthesises the pending utterance and queues its audio and words for the
+// stage; false when the output stopped the text.
 bool speakUtterance(const FliteVoice& voice, PendingUtterance& pending, SynthesisOutput& output,
-                    EngineRateConverter& converter)
+                    UtteranceStage& stage)
 {
-    std::vector<qint16> samples;
-    std::vector<WordMark> words;
+    SpokenUtterance spoken;
+    const Prosody prosody = output.prosody();
+    spoken.volume = prosody.volume;
     {
         std::lock_guard lock(fliteMutex());
         cst_utterance* utt = pending.utt;
         pending.utt = nullptr;
-        setProsodyFeatures(utt, voice, output.prosody());
+        setProsodyFeatures(utt, voice, prosody);
         watchForCancel(utt, output);
         utt = flite_do_synth(utt, voice.voice, utt_synth_tokens);
         if (!utt)
             return !output.cancelled();
         const cst_wave* wave = utt_wave(utt);
         if (wave && wave->num_samples > 0) {
-            samples = converter.convert(wave);
+            spoken.samples.assign(wave->samples, wave->samples + wave->num_samples);
+            spoken.sampleRate = wave->sample_rate;
             size_t index = 0;
             for (const cst_item* t = relation_head(utt_relation(utt, "Token"));
                  t && index < pending.offsets.size(); t = item_next(t), ++index) {
                 const float start = tokenStart(t);
-                if (start < 0)
-                    continue;
-                const auto frame = std::clamp<qsizetype>(std::llround(start * kEngineSampleRate), 0,
-                                                         static_cast<qsizetype>(samples.size()));
-                if (!words.empty() && frame < words.back().frame)
-                    continue;
-                words.push_back({frame, pending.offsets[index]});
+                if (start >= 0)
+                    spoken.words.push_back({start, pending.offsets[index]});
             }
         }
         delete_utterance(utt);
     }
-    if (samples.empty())
+    if (spoken.samples.empty())
         return !output.cancelled();
-    ApplyVolume(samples, output.prosody().volume);
-    return output.audio(samples, words);
+    return stage.push(std::move(spoken));
 }
 
 cst_breakfunc breakFunctionOf(const cst_voice* voice)
@@ -270,6 +209,70 @@ cst_breakfunc breakFunctionOf(const cst_voice* voice)
     if (feat_present(voice->features, "utt_break"))
         return val_breakfunc(feat_val(voice->features, "utt_break"));
     return default_utt_break;
+}
+
+// A token stream over bytes that stay ours: Flite's string stream would
+// copy a whole document first. Reads like the string stream: byte by byte
+// up to the end or a zero byte.
+int openBytes(cst_tokenstream*, const char*)
+{
+    return 1;
+}
+
+void closeBytes(cst_tokenstream*) {}
+
+int bytesAtEnd(cst_tokenstream* ts)
+{
+    return ts->eof_flag;
+}
+
+qsizetype bytesSize(const cst_tokenstream* ts)
+{
+    return static_cast<const QByteArray*>(ts->streamtype_data)->size();
+}
+
+int seekBytes(cst_tokenstream* ts, int pos)
+{
+    ts->file_pos = static_cast<int>(std::clamp<qsizetype>(pos, 0, bytesSize(ts)));
+    return ts->file_pos;
+}
+
+int tellBytes(cst_tokenstream* ts)
+{
+    return ts->file_pos;
+}
+
+int sizeOfBytes(cst_tokenstream* ts)
+{
+    return static_cast<int>(bytesSize(ts));
+}
+
+int nextByte(cst_tokenstream* ts)
+{
+    const auto* bytes = static_cast<const QByteArray*>(ts->streamtype_data);
+    const char c = ts->file_pos < bytes->size() ? bytes->at(ts->file_pos) : '\0';
+    if (c == '\0') {
+        ts->eof_flag = 1;
+    } else {
+        ++ts->file_pos;
+        if (c == '\n')
+            ++ts->line_number;
+    }
+    ts->current_char = c;
+    return c;
+}
+
+cst_tokenstream* OpenTokenStream(const QByteArray& bytes, const cst_features* features)
+{
+    // Offsets in the stream are ints.
+    if (bytes.size() >= std::numeric_limits<int>::max())
+        return nullptr;
+    return ts_open_generic(nullptr, get_param_string(features, "text_whitespace", nullptr),
+                           get_param_string(features, "text_singlecharsymbols", nullptr),
+                           get_param_string(features, "text_prepunctuation", nullptr),
+                           get_param_string(features, "text_postpunctuation", nullptr),
+                           const_cast<QByteArray*>(&bytes), openBytes, closeBytes, bytesAtEnd,
+                           seekBytes, tellBytes, sizeOfBytes, nextByte);
 }
 
 } // namespace
@@ -287,26 +290,24 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
                     SynthesisOutput& output)
 {
     TaggedText parsed = tagged ? ParseControlTags(text) : TaggedText{text, {}};
-    const FliteText mapped = MapTextForFlite(parsed.text);
+    FliteText mapped = MapTextForFlite(parsed.text);
+    parsed.text = QString(); // a copy of the text when tags were taken out
     // Flite drops a last one-token utterance with nothing after it, and
     // miscounts the last token's position: a line break after the text
     // avoids both.
-    const QByteArray input = mapped.bytes + '\n';
+    mapped.bytes.append('\n');
     const std::vector<ControlTag>& tags = parsed.tags;
 
     const cst_features* features = voice.voice->features;
-    cst_tokenstream* ts =
-        ts_open_string(input.constData(), get_param_string(features, "text_whitespace", nullptr),
-                       get_param_string(features, "text_singlecharsymbols", nullptr),
-                       get_param_string(features, "text_prepunctuation", nullptr),
-                       get_param_string(features, "text_postpunctuation", nullptr));
+    cst_tokenstream* ts = OpenTokenStream(mapped.bytes, features);
     if (!ts)
         return true;
+    const QByteArrayView input(mapped.bytes);
     const cst_breakfunc breaks = breakFunctionOf(voice.voice);
 
     PendingUtterance pending;
     pending.start();
-    EngineRateConverter converter;
+    UtteranceStage stage(output);
     size_t nextTag = 0;
     qsizetype cursor = 0;
     bool going = true;
@@ -321,15 +322,14 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
             // Near the last one: a token not found verbatim must not make
             // every later search run to the end of a long document.
             const qsizetype window = std::min(input.size() - cursor, length + 4096);
-            qsizetype at =
-                QByteArrayView(input).sliced(cursor, window).indexOf(QByteArrayView(token, length));
+            qsizetype at = input.sliced(cursor, window).indexOf(QByteArrayView(token, length));
             at = at < 0 ? cursor : cursor + at;
             cursor = std::min(at + length, input.size());
             // The word starts at its opening punctuation, so a quoted or
             // bracketed word is highlighted whole.
             const QByteArray before(ts->prepunctuation);
             if (!before.isEmpty() && at >= before.size() &&
-                input.mid(at - before.size(), before.size()) == before)
+                input.sliced(at - before.size(), before.size()) == before)
                 at -= before.size();
             source = mapped.toSource(at);
         }
@@ -338,11 +338,13 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
             (emptyToken || tagDue ||
              static_cast<int>(pending.offsets.size()) >= kMaxTokensPerUtterance ||
              pending.bytes >= kMaxBytesPerUtterance || breaks(ts, token, pending.tokens))) {
-            going = speakUtterance(voice, pending, output, converter);
+            going = speakUtterance(voice, pending, output, stage);
             pending.start();
         }
+        // A tag follows the audio before it, and may change the prosody of
+        // the next utterance: the stage delivers everything first.
         while (going && nextTag < tags.size() && (emptyToken || tags[nextTag].offset <= source))
-            going = output.tag(tags[nextTag++]);
+            going = stage.drain() && output.tag(tags[nextTag++]);
         if (emptyToken) {
             if (atEnd || ts_eof(ts))
                 break;
@@ -359,6 +361,7 @@ bool SynthesizeText(const FliteVoice& voice, const QString& text, bool tagged,
     if (pending.utt)
         delete_utterance(pending.utt);
     ts_close(ts);
+    going = going && stage.drain();
     return going && !output.cancelled();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/speech4/FliteText.h"
 
 #include <QString>
+#include <algorithm>
 #include <utility>
 
 namespace tw::speech4 {
@@ -154,9 +155,8 @@ void breakLongRuns(FliteText& t)
     if (!needed)
         return;
     QByteArray bytes;
-    std::vector<qsizetype> offsets;
+    ByteSourceMap offsets;
     bytes.reserve(t.bytes.size() + t.bytes.size() / kMaxRunBytes + 1);
-    offsets.reserve(t.sourceOffset.size() + t.sourceOffset.size() / kMaxRunBytes + 1);
     run = 0;
     for (qsizetype p = 0; p < t.bytes.size(); ++p) {
         const char b = t.bytes[p];
@@ -180,6 +180,33 @@ void breakLongRuns(FliteText& t)
 
 } // namespace
 
+void ByteSourceMap::push_back(qsizetype source)
+{
+    const size_t byte = m_size++;
+    if (!m_runs.empty()) {
+        Run& last = m_runs.back();
+        const size_t into = byte - last.firstByte;
+        if (last.counting ? source == last.source + qsizetype(into) : source == last.source)
+            return;
+        // A run of one byte so far may still turn out to count.
+        if (!last.counting && into == 1 && source == last.source + 1) {
+            last.counting = true;
+            return;
+        }
+    }
+    m_runs.push_back({byte, source, false});
+}
+
+qsizetype ByteSourceMap::operator[](size_t byteIndex) const
+{
+    // The last run starting at or before the byte.
+    const auto after = std::upper_bound(
+        m_runs.begin(), m_runs.end(), byteIndex,
+        [](size_t byte, const Run& run) { return byte < run.firstByte; });
+    const Run& run = *std::prev(after);
+    return run.counting ? run.source + qsizetype(byteIndex - run.firstByte) : run.source;
+}
+
 qsizetype FliteText::toSource(qsizetype byteIndex) const
 {
     if (sourceOffset.empty())
@@ -194,8 +221,7 @@ qsizetype FliteText::toSource(qsizetype byteIndex) const
 FliteText MapTextForFlite(QStringView text)
 {
     FliteText out;
-    out.bytes.reserve(text.size());
-    out.sourceOffset.reserve(static_cast<size_t>(text.size()) + 1);
+    out.bytes.reserve(text.size() + 1); // and the line break the synthesiser adds
     qsizetype i = 0;
     while (i < text.size()) {
         // Runs of printable ASCII, the common case, go across in one piece.
@@ -223,7 +249,8 @@ FliteText MapTextForFlite(QStringView text)
         }
         const QByteArray bytes = bytesFor(c);
         out.bytes.append(bytes);
-        out.sourceOffset.insert(out.sourceOffset.end(), static_cast<size_t>(bytes.size()), i);
+        for (qsizetype k = 0; k < bytes.size(); ++k)
+            out.sourceOffset.push_back(i);
         i += units;
     }
     out.sourceOffset.push_back(text.size());

@@ -57,6 +57,8 @@ void ReadingController::SpeakCurrentDocument()
     QPlainTextEdit* editor = currentEditor();
     if (!editor)
         return;
+    // Taken from the editor once: the spoken text and the text the word
+    // events index into share it when the whole document is read.
     const QString text = editor->toPlainText();
     const QTextCursor selection = editor->textCursor();
     const int size = static_cast<int>(text.size());
@@ -79,24 +81,32 @@ void ReadingController::SpeakCurrentDocument()
     }
     // An empty text starts nothing; the pending flag lets the timer move on.
     if (!spoken.isEmpty())
-        SpeakString(spoken);
+        speak(std::move(spoken), &text);
 }
 
 bool ReadingController::SpeakString(const QString& text)
 {
+    return speak(text, nullptr);
+}
+
+bool ReadingController::speak(QString text, const QString* editorText)
+{
     ReadingSession& s = m_host.session();
     const Profile profile;
     using namespace keys;
-    QString prepared = text;
+    // Prepared in place: when nothing is blanked the engine gets the very
+    // text the word events index into, not a copy.
+    QString prepared = std::move(text);
     if (profile.Read(setting::general::IgnoreCharacters) != 0)
-        prepared = BlankIgnoredSequence(prepared, profile.Read(setting::general::IgnoreCharText));
+        prepared = BlankIgnoredSequence(std::move(prepared),
+                                        profile.Read(setting::general::IgnoreCharText));
     const bool highlight = profile.Read(setting::editor::Highlite) != 0;
     m_host.setProgress(0);
 
     if (s.m_bReadingClip) {
         m_spokenSource = s.m_strClipText;
     } else if (QPlainTextEdit* editor = currentEditor(); editor && !s.m_bSpeakingAlarm) {
-        m_spokenSource = editor->toPlainText();
+        m_spokenSource = editorText ? *editorText : editor->toPlainText();
     } else {
         m_spokenSource.clear();
     }

@@ -42,6 +42,8 @@ public:
     void OnSpeechFinished();
 
 private:
+    // SpeakString with the editor's text when the caller has taken it already.
+    bool speak(QString text, const QString* editorText);
     QPlainTextEdit* currentEditor() const;
     bool currentIsLastTab() const;
     void setCurrentEditorReadOnly(bool readOnly);

@@ -370,6 +370,46 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1 s for %2 s").arg(elapsed).arg(seconds)));
     }
 
+    // Utterances are converted and written while the next one is
+    // synthesised: a bookmark between them must still come after every word
+    // before it and before every word after it.
+    void bookmarksKeepTheirPlaceAmongTheWords_data()
+    {
+        QTest::addColumn<QByteArray>("voice");
+        QTest::newRow("8 kHz") << QByteArray("kal");
+        QTest::newRow("16 kHz") << QByteArray("kal16");
+    }
+    void bookmarksKeepTheirPlaceAmongTheWords()
+    {
+        QFETCH(QByteArray, voice);
+        const QString text = QStringLiteral("One two three, four five. \\mrk=1\\Six seven eight. "
+                                            "Nine ten. \\mrk=2\\\\pau=200\\Eleven twelve.");
+        QTemporaryDir dir;
+        FileSession s;
+        QVERIFY(s.open(voiceNamed(voice.constData())));
+        QCOMPARE(s.file->Set(dir.filePath(QStringLiteral("marks.wav")), 1), int(kOk));
+        QVERIFY(s.speak(text, kTextDataTagged));
+        const qsizetype marks[] = {text.indexOf(QStringLiteral("\\mrk=1")),
+                                   text.indexOf(QStringLiteral("\\mrk=2"))};
+        int marksSeen = 0;
+        int words = 0;
+        for (const Recorder::Event& e : s.recorder.events) {
+            if (e.kind == QLatin1String("mark")) {
+                QCOMPARE(e.value, quint32(marksSeen + 1));
+                ++marksSeen;
+            } else if (e.kind == QLatin1String("word")) {
+                ++words;
+                const qsizetype offset = e.value;
+                QVERIFY2(marksSeen == 2 || offset < marks[marksSeen],
+                         qPrintable(QStringLiteral("word at %1 after mark %2").arg(offset).arg(marksSeen)));
+                QVERIFY2(marksSeen == 0 || offset > marks[marksSeen - 1],
+                         qPrintable(QStringLiteral("word at %1 before mark %2").arg(offset).arg(marksSeen)));
+            }
+        }
+        QCOMPARE(marksSeen, 2);
+        QCOMPARE(words, 12);
+    }
+
     void unwritableWavPathIsAnErrorAndReadingStillEnds_data()
     {
         QTest::addColumn<QString>("path");

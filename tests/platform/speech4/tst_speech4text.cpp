@@ -89,6 +89,34 @@ private Q_SLOTS:
             << QStringLiteral("日本 ok") << QByteArray("\xE6\x97\xA5\xE6\x9C\xAC ok") << "ok"
             << QByteArray("ok");
     }
+    // The map is kept as runs; every byte must still find its character.
+    void everyByteMapsToItsCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::vector<qsizetype>>("offsets"); // one per byte, then the end
+        QTest::newRow("ascii") << QStringLiteral("ab c") << std::vector<qsizetype>{0, 1, 2, 3, 4};
+        QTest::newRow("folded letter between ascii")
+            << QStringLiteral("aéb") << std::vector<qsizetype>{0, 1, 2, 3};
+        QTest::newRow("one character, several bytes")
+            << QStringLiteral("a…b") << std::vector<qsizetype>{0, 1, 1, 1, 2, 3};
+        QTest::newRow("two-unit character, then ascii")
+            << QStringLiteral("\U0001F600ab")
+            << std::vector<qsizetype>{0, 0, 0, 0, 2, 3, 4};
+        QTest::newRow("spelled letters side by side")
+            << QStringLiteral("ßß") << std::vector<qsizetype>{0, 0, 1, 1, 2};
+        QTest::newRow("accent dropped") << QStringLiteral("e\u0301x")
+                                        << std::vector<qsizetype>{0, 2, 3};
+    }
+    void everyByteMapsToItsCharacter()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::vector<qsizetype>, offsets);
+        const auto mapped = MapTextForFlite(text);
+        QCOMPARE(mapped.sourceOffset.size(), offsets.size());
+        for (size_t i = 0; i < offsets.size(); ++i)
+            QCOMPARE(mapped.sourceOffset[i], offsets[i]);
+    }
+
     void longRunsAreCutForFlite()
     {
         // 100 letters, then a short word; a run of two-byte letters.
