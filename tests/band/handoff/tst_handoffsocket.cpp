@@ -10,6 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -270,8 +271,22 @@ void tst_HandoffSocket::otherUserIsRefused()
     auto runAs = [&](const QStringList& identity) {
         QProcess p;
         p.start(setpriv, identity + QStringList{QStringLiteral("--"), probe, m_path});
-        while (!p.waitForFinished(10))
+        // The server answers on this thread, so events go on while the probe
+        // runs. A probe that could not start, or never ends, must not hold
+        // the test for ever.
+        QDeadlineTimer deadline(60000);
+        while (p.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            p.waitForFinished(10);
             QCoreApplication::processEvents();
+        }
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+            qWarning("the probe did not end within 60 s");
+        }
+        const QByteArray errors = p.readAllStandardError();
+        if (!errors.isEmpty() || p.error() == QProcess::FailedToStart)
+            qWarning("probe: %s %s", qPrintable(p.errorString()), errors.constData());
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     };
     QCOMPARE(runAs({QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
