@@ -293,7 +293,7 @@ private Q_SLOTS:
         QApplication::sendEvent(m_editor->viewport(), &event);
 
         QVERIFY(menuSeen);
-        QVERIFY(m_editor->hasFocus());
+        QTRY_VERIFY(m_editor->hasFocus()); // focus comes back when the menu's window goes
         QCOMPARE(spy.count(), emitted ? 1 : 0);
         if (emitted)
             QCOMPARE(spy.at(0).at(0).toInt(), chosen);
