@@ -27,25 +27,13 @@
 namespace {
 
 using tw::bench::ChildRun;
+using tw::bench::ChildEnvironment;
 using tw::bench::Local;
 using tw::bench::RunChild;
 using tw::bench::SpeechText;
 
 constexpr int kFiles = 20;
 
-std::vector<std::string> childEnvironment(const QString& home)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0)
-            env.push_back(entry);
-    }
-    env.push_back("HOME=" + Local(home));
-    env.push_back("XDG_CONFIG_HOME=" + Local(home + QStringLiteral("/.config")));
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    return env;
-}
 
 QByteArray escapedForMarkup(QByteArray text)
 {
@@ -133,7 +121,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string tellwick = TW_BUILD_BIN_DIR "/tellwick";
-    const std::vector<std::string> env = childEnvironment(root + QStringLiteral("/home"));
+    const std::vector<std::string> env = ChildEnvironment(root + QStringLiteral("/home"));
     const QString codec = format == "ogg" ? QStringLiteral("vorbis")
                           : format == "wav" ? QStringLiteral("pcm_s16le")
                                             : QString::fromStdString(format);

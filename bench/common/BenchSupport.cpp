@@ -79,4 +79,18 @@ std::string Local(const QString& text)
     return text.toLocal8Bit().toStdString();
 }
 
+std::vector<std::string> ChildEnvironment(const QString& home)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back("HOME=" + Local(home));
+    env.push_back("XDG_CONFIG_HOME=" + Local(home + QStringLiteral("/.config")));
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    return env;
+}
+
 } // namespace tw::bench

@@ -39,4 +39,8 @@ QByteArray SpeechText(int kilobytes);
 
 std::string Local(const QString& text);
 
+// The environment of a child that must see a private home: no stored
+// settings of the user's are read, and SDL never looks for a sound device.
+std::vector<std::string> ChildEnvironment(const QString& home);
+
 } // namespace tw::bench

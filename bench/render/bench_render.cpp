@@ -42,6 +42,7 @@ namespace {
 using tw::bench::kMp3Settings;
 using tw::bench::Mp3Setting;
 using tw::bench::ChildRun;
+using tw::bench::ChildEnvironment;
 using tw::bench::Local;
 using tw::bench::RunChild;
 using tw::bench::SpeechText;
@@ -57,21 +58,6 @@ QString probeLine(const QString& mp3)
     return QString::fromLocal8Bit(probe.readAllStandardOutput()).simplified();
 }
 
-// The children see a private home: no stored settings of the user's are
-// read, and SDL never looks for a sound device.
-std::vector<std::string> childEnvironment(const QString& home)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0)
-            env.push_back(entry);
-    }
-    env.push_back("HOME=" + Local(home));
-    env.push_back("XDG_CONFIG_HOME=" + Local(home + QStringLiteral("/.config")));
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    return env;
-}
 
 // espeak-ng writes a 22 050 Hz mono WAV, as our voice does; lame cannot
 // make two channels of one, so for stereo sox duplicates the channel on the
@@ -173,7 +159,7 @@ int main(int argc, char** argv)
     if (!text.open(QIODevice::WriteOnly) || text.write(SpeechText(textKb)) < 0)
         return 1;
     text.close();
-    const std::vector<std::string> env = childEnvironment(dir + QStringLiteral("/home"));
+    const std::vector<std::string> env = ChildEnvironment(dir + QStringLiteral("/home"));
     const std::string tellwick = TW_BUILD_BIN_DIR "/tellwick";
 
     const int cores = coreCount();

@@ -63,16 +63,11 @@ void OfficeTextWriter::lineBreak()
     target.paragraphHasText = false;
 }
 
+// A paragraph ends like a line: on a line of its own, or with a space
+// inside a table cell, whose text stays on the row's line.
 void OfficeTextWriter::endParagraph()
 {
-    Target& target = current();
-    if (inCell()) {
-        target.pendingSpace = true;
-        return;
-    }
-    target.text += u'\n';
-    target.pendingSpace = false;
-    target.paragraphHasText = false;
+    lineBreak();
 }
 
 void OfficeTextWriter::beginTable()
