@@ -14,15 +14,29 @@
 #include <QTemporaryDir>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-// One private configuration folder for the whole run.
+// Without an application object Qt warns, on every store it opens, that it
+// cannot find the program's folder; the warnings alone halve the rate.
+void dropQtNotices(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg || type == QtCriticalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// One private configuration folder and application object for the whole run.
 const QString& settingsFile()
 {
     static QTemporaryDir* home = [] {
+        static int argc = 1;
+        static char name[] = "fuzz_settings";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+        qInstallMessageHandler(dropQtNotices);
         auto* dir = new QTemporaryDir;
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir->path()));
         QDir().mkpath(dir->path() + QStringLiteral("/Varrow"));
