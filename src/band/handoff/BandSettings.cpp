@@ -2,8 +2,6 @@
 
 #include "platform/settings/Profile.h"
 
-#include <QFileInfo>
-#include <QSettings>
 
 namespace tw::band {
 
@@ -12,12 +10,6 @@ namespace {
 Profile bandProfile()
 {
     return Profile(Profile::kOrganisation, Profile::kBandApplication);
-}
-
-QSettings bandStore()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, Profile::kOrganisation,
-                     Profile::kBandApplication);
 }
 
 } // namespace
@@ -33,10 +25,7 @@ BandSettings::BandSettings() = default;
 
 bool BandSettings::sectionExists(const QString& section) const
 {
-    QSettings store = bandStore();
-    store.sync();
-    store.beginGroup(section);
-    return !store.childKeys().isEmpty() || !store.childGroups().isEmpty();
+    return bandProfile().SectionExists(section);
 }
 
 void BandSettings::createSection(const QString& section) const
@@ -112,8 +101,7 @@ int BandSettings::storeOutputRecord(const QString& record) const
 
 bool BandSettings::isWritable() const
 {
-    QSettings store = bandStore();
-    return store.isWritable();
+    return bandProfile().IsWritable();
 }
 
 } // namespace tw::band

@@ -1,5 +1,7 @@
 #include "platform/converters/ConverterProcess.h"
 
+#include "platform/shell/ProgramPaths.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -72,6 +74,19 @@ bool GroupHasLiveMember(pid_t group)
     return false;
 }
 
+// A converter's own temporary files (LibreOffice's "lu*.tmp" folders) go
+// into the program's private folder: a converter ended by a signal cannot
+// remove them, and the program removes that folder as it ends.
+void KeepTemporaryFilesPrivate(QProcess& process)
+{
+    const QString folder = ProgramPaths::privateTempFolder();
+    if (folder.isEmpty())
+        return;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder);
+    process.setProcessEnvironment(environment);
+}
+
 } // namespace
 
 void EndRunningConverters()
@@ -135,6 +150,7 @@ ConverterRun RunConverter(const QString& program, const QStringList& arguments, 
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    KeepTemporaryFilesPrivate(process);
 
     QByteArray errorOutput;
     QObject::connect(&process, &QProcess::readyReadStandardError, &process, [&] {

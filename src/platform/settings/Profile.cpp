@@ -1,7 +1,9 @@
 #include "platform/settings/Profile.h"
 
+#include "platform/settings/SerialisedValueScan.h"
 #include "platform/settings/SettingDefaults.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -46,10 +48,20 @@ QString userConfigFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
+// Says once why a store is left alone.
+void TellOnce(bool& told, const char* format, const QString& path)
+{
+    if (told)
+        return;
+    told = true;
+    std::fprintf(stderr, format, qPrintable(path));
+}
+
 // QSettings opens its files as it is created and reads them to their end:
 // a FIFO in their place would block it for ever, a device fill the memory.
-// A store with such a file is not touched; reads give the defaults and
-// writes fail, with one message naming the file.
+// It also rebuilds serialised values from binary data whose lengths it
+// trusts. A store with such a file is not touched; reads give the defaults
+// and writes fail, with one message naming the file.
 bool storeFilesAreSafe(const QString& organisation, const QString& application)
 {
     const QString folder = userConfigFolder();
@@ -57,15 +69,22 @@ bool storeFilesAreSafe(const QString& organisation, const QString& application)
                                     application + QStringLiteral(".conf"),
                                 folder + QLatin1Char('/') + organisation + QStringLiteral(".conf")}) {
         const QFileInfo info(path);
-        if (!info.exists() || info.isFile())
+        if (!info.exists())
             continue;
-        static bool told = false;
-        if (!told) {
-            told = true;
-            std::fprintf(stderr, "Settings are not read or saved: \"%s\" is not a regular file.\n",
-                         qPrintable(path));
+        if (!info.isFile()) {
+            static bool told = false;
+            TellOnce(told, "Settings are not read or saved: \"%s\" is not a regular file.\n", path);
+            return false;
         }
-        return false;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && HoldsSerialisedValue(file.readAll())) {
+            static bool told = false;
+            TellOnce(told,
+                     "Settings are not read or saved: \"%s\" holds a serialised value "
+                     "(\"@Variant(\" or \"@DateTime(\"), which this program never writes.\n",
+                     path);
+            return false;
+        }
     }
     return true;
 }
@@ -138,6 +157,25 @@ QString Profile::Read(const StringSetting& setting) const
     return GetProfileString(setting.section, setting.entry, setting.fallback);
 }
 
+bool Profile::SectionExists(const QString& section) const
+{
+    if (!storeFilesAreSafe(m_organisation, m_application))
+        return false;
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
+    store.sync();
+    store.beginGroup(section);
+    return !store.childKeys().isEmpty() || !store.childGroups().isEmpty();
+}
+
+bool Profile::IsWritable() const
+{
+    if (!storeFilesAreSafe(m_organisation, m_application))
+        return false;
+    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, m_organisation,
+                          m_application);
+    return store.isWritable();
+}
+
 QString Profile::fileName() const
 {
     // Built by hand: creating a QSettings would read the file.
@@ -160,6 +198,8 @@ bool ProfileWrites::commit()
 {
     if (m_values.isEmpty())
         return true;
+    if (!storeFilesAreSafe(m_profile.m_organisation, m_profile.m_application))
+        return false;
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, m_profile.m_organisation,
                     m_profile.m_application);
     for (const auto& [key, value] : std::as_const(m_values))

@@ -36,6 +36,11 @@ public:
     int Read(const IntSetting& setting) const;
     QString Read(const StringSetting& setting) const;
 
+    // True when the section holds a value or a subsection.
+    bool SectionExists(const QString& section) const;
+    // False when the store cannot be written, or is left alone (see Profile.cpp).
+    bool IsWritable() const;
+
     // The file behind the profile (for tests and diagnostics).
     QString fileName() const;
 

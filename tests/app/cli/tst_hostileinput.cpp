@@ -63,6 +63,10 @@ void prepare(const QString& folder, const QString& fixture)
         QVERIFY(::mkfifo(QFile::encodeName(folder + QStringLiteral("/config/Varrow/Tellwick.conf"))
                              .constData(),
                          0600) == 0);
+    } else if (fixture == QLatin1String("settings forged")) {
+        // A serialised value whose length field asks Qt for gigabytes.
+        writeFile(folder + QStringLiteral("/config/Varrow/Tellwick.conf"),
+                  "[Output]\nBitrate=@Variant(\\0\\0\\0\\=12x7)\n");
     } else if (fixture == QLatin1String("sparse")) {
         QFile file(folder + QStringLiteral("/sparse.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -180,6 +184,9 @@ private Q_SLOTS:
         QTest::newRow("settings file is a FIFO")
             << "settings fifo" << render({in, o, wav}) << "" << 0
             << "Tellwick.conf\" is not a regular file";
+        QTest::newRow("settings file holds a forged serialised value")
+            << "settings forged" << render({in, o, wav}) << "" << 0
+            << "Tellwick.conf\" holds a serialised value";
 
         // The output must not be the input, under any name.
         QTest::newRow("render, output is the input")
@@ -272,7 +279,9 @@ private Q_SLOTS:
         QVERIFY2(run.finished, "tellwick did not end");
         QCOMPARE(run.status, 128 + signalNumber);
         QTRY_COMPARE_WITH_TIMEOUT(processesMarked(marker), QList<qint64>{}, 5000);
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+        // Nothing of tellwick's nor of the converter's own ("lu*.tmp").
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{});
     }
 
     // Ctrl-C and SIGTERM stop the speech at once and end the program with the

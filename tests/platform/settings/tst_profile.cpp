@@ -96,6 +96,50 @@ private Q_SLOTS:
                  expectedString);
     }
 
+    // Qt rebuilds "@Variant(...)" and "@DateTime(...)" values from binary
+    // data and trusts the lengths inside: the first row made it ask for
+    // gigabytes. The program never writes such values, so a file holding
+    // one, in whatever spelling the reader accepts, is left alone: reads
+    // give the defaults, writes fail, the file keeps its bytes.
+    void serialisedValueLeavesTheStoreAlone_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("usable");
+        const QByteArray head("[Alarm]\nInterval=5\n");
+        QTest::newRow("forged length") << head + "Bi=@Variant(\\0\\0\\0\\=12x7)\n" << false;
+        QTest::newRow("date and time") << head + "At=@DateTime(\\0\\0\\0\\x10)\n" << false;
+        QTest::newRow("at sign as a hex escape") << head + "Bi=\\x40Variant(\\0)\n" << false;
+        QTest::newRow("at sign as an octal escape") << head + "Bi=\\100Variant(\\0)\n" << false;
+        QTest::newRow("hex escape past 16 bits") << head + "Bi=\\x10040Variant(\\0)\n" << false;
+        QTest::newRow("split by quotes") << head + "Bi=\"@Var\"iant(\\0)\n" << false;
+        QTest::newRow("continued line") << head + "Bi=\\\n@Variant(\\0)\n" << false;
+        QTest::newRow("item of a list") << head + "Bi=a, @Variant(\\0)\n" << false;
+        QTest::newRow("in another section") << head + "[Font]\nFace= @Variant(\\0)\n" << false;
+        QTest::newRow("escaped at sign is text") << head + "Bi=@@Variant(\\0)\n" << true;
+        QTest::newRow("inside a text") << head + "Bi=see @Variant(x)\n" << true;
+        QTest::newRow("after a comment mark") << head + "Bi=a;@Variant(x)\n" << true;
+        QTest::newRow("byte array") << head + "Bi=@ByteArray(abc)\n" << true;
+    }
+    void serialisedValueLeavesTheStoreAlone()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, usable);
+        writeRawFile(file);
+        Profile profile;
+        QCOMPARE(profile.GetProfileInt(QStringLiteral("Alarm"), QStringLiteral("Interval"), 42),
+                 usable ? 5 : 42);
+        QCOMPARE(profile.SectionExists(QStringLiteral("Alarm")), usable);
+        QCOMPARE(profile.WriteProfileInt(QStringLiteral("Alarm"), QStringLiteral("Other"), 7), usable);
+        tw::ProfileWrites writes(profile);
+        writes.WriteProfileInt(QStringLiteral("Alarm"), QStringLiteral("Third"), 8);
+        QCOMPARE(writes.commit(), usable);
+        if (!usable) {
+            QFile stored(profile.fileName());
+            QVERIFY(stored.open(QIODevice::ReadOnly));
+            QCOMPARE(stored.readAll(), file);
+        }
+    }
+
     void unreadableFileGivesDefaults()
     {
         if (geteuid() == 0)
