@@ -2,9 +2,12 @@
 #include "platform/settings/SettingDefaults.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using tw::IntSetting;
 using tw::Profile;
@@ -138,6 +141,25 @@ private Q_SLOTS:
             QVERIFY(stored.open(QIODevice::ReadOnly));
             QCOMPARE(stored.readAll(), file);
         }
+    }
+
+    // A FIFO in place of the file would block QSettings for ever: every
+    // way in, the batch of writes included, gives up at once.
+    void fifoInPlaceOfTheFileIsLeftAlone()
+    {
+        const QByteArray path = QFile::encodeName(Profile().fileName());
+        QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+        Profile profile;
+        QCOMPARE(profile.GetProfileInt(QStringLiteral("Alarm"), QStringLiteral("Interval"), 42), 42);
+        QVERIFY(!profile.WriteProfileString(QStringLiteral("Alarm"), QStringLiteral("AfterText"),
+                                            QStringLiteral("x")));
+        QVERIFY(!profile.SectionExists(QStringLiteral("Alarm")));
+        QVERIFY(!profile.IsWritable());
+        tw::ProfileWrites writes(profile);
+        writes.WriteProfileInt(QStringLiteral("Alarm"), QStringLiteral("Interval"), 5);
+        QVERIFY(!writes.commit());
+        QFileInfo info(Profile().fileName());
+        QVERIFY(!info.isFile());
     }
 
     void unreadableFileGivesDefaults()
